@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the programs need,
+# and only when one of them is missing. Safe to run again and again.
+set -euo pipefail
+
+packages=(
+  # toolchain and libraries
+  g++ cmake make pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # fonts the forms ask for by substitution
+  fonts-liberation fonts-dejavu-core fontconfig
+  # virtual display, window manager and the tools the end-to-end tests drive it with
+  xvfb xauth x11-utils xdotool openbox wmctrl imagemagick tesseract-ocr tesseract-ocr-eng
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+echo "Installing missing packages: ${missing[*]}"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then
+    sudo=(sudo)
+  else
+    echo "error: these packages are missing and installing them needs root: ${missing[*]}" >&2
+    echo "Run this script as root, or install them with your package manager." >&2
+    exit 1
+  fi
+fi
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
