@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain and libraries
-  g++ cmake make pkg-config
+  g++ cmake make pkg-config python3
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts the forms ask for by substitution
