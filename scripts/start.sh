@@ -1,4 +1,87 @@
 #!/usr/bin/env bash
-# Starts a built program. Filled in with the window programs.
-echo "The window programs are not built yet; only the engine and its tests exist." >&2
-exit 1
+# Starts a built program: `start.sh` or `start.sh quorrin` starts Quorrin,
+# `start.sh mabble` starts Mabble.
+#
+# With a display ($DISPLAY set) the program simply runs there. Without one it
+# runs on a virtual display (Xvfb with openbox): Quorrin evaluates its sample
+# texts; a screenshot of the window goes to out/<program>.png; the script prints
+# its path (and Quorrin's verdict, read off the screen), closes the program and
+# exits 0.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+
+usage() {
+  echo "usage: $0 [quorrin|mabble]" >&2
+}
+
+case "${1:-quorrin}" in
+  quorrin) name=Quorrin; executable=$build/evaluator/Quorrin ;;
+  mabble) name=Mabble; executable=$build/blank/Mabble ;;
+  -h|--help) usage; exit 0 ;;
+  *) echo "Unknown program: '$1'." >&2; usage; exit 2 ;;
+esac
+if (($# > 1)); then
+  echo "Too many arguments." >&2
+  usage
+  exit 2
+fi
+
+if [ ! -x "$executable" ]; then
+  echo "error: $executable is not built. Build it with scripts/build.sh (or use ./run)." >&2
+  exit 1
+fi
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec "$executable"
+fi
+
+mkdir -p "$root/out"
+shot=$root/out/$(echo "$name" | tr '[:upper:]' '[:lower:]').png
+exec python3 - "$root" "$name" "$executable" "$shot" <<'PYTHON'
+import os
+import sys
+
+root, name, executable, shot = sys.argv[1:5]
+sys.path.insert(0, os.path.join(root, "tests", "e2e"))
+import harness
+
+# Inside Quorrin's client area: the sunken frame around the verdict, and the
+# middle of the "Evaluate" button.
+VERDICT_AREA = (127, 186, 165, 37)
+BUTTON_CENTRE = (217, 136)
+LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+
+try:
+    with harness.Desktop() as desktop:
+        program = desktop.run(executable)
+        window = desktop.find_window("Form1", program)
+        outer = desktop.wait_settled(window)
+        desktop.activate(window)
+        verdict = None
+        if name == "Quorrin":
+            client = desktop.client_rect(window)
+            desktop.click(client.x + BUTTON_CENTRE[0], client.y + BUTTON_CENTRE[1])
+            area = client.offset(*VERDICT_AREA)
+            for expected in ("ACCEPTED", "REJECTED"):
+                try:
+                    verdict = desktop.wait_for_text(area, expected, LETTERS, timeout=3)
+                    break
+                except harness.HarnessError:
+                    pass
+            if verdict is None:
+                verdict = desktop.read_text(area, LETTERS) or "(nothing readable)"
+        desktop.settle(0.3)
+        desktop.save_area(outer, shot)
+        desktop.key("alt+F4")
+        code = program.wait(timeout=10)
+    print(f"Screenshot of {name} on a virtual display: {shot}")
+    if verdict is not None:
+        print(f'Verdict for the sample (input "android", expression "a*o?d"): {verdict}')
+    if code != 0:
+        print(f"{name} ended with exit code {code}.", file=sys.stderr)
+        sys.exit(1)
+except harness.HarnessError as error:
+    print(f"error: {error}", file=sys.stderr)
+    sys.exit(1)
+PYTHON

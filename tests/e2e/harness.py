@@ -1,0 +1,400 @@
+"""Drives the real programs on a virtual display, as a person at the screen would.
+
+A `Desktop` starts Xvfb on a free display and openbox on it (so windows get real
+frames, focus and the Alt+F4 binding), starts programs there, finds their windows,
+types and clicks with xdotool, takes screenshots with ImageMagick and reads text
+off the screen with tesseract. Every process it starts is ended on every way out:
+leaving the `with` block, an exception, or SIGTERM/SIGINT of the test run.
+
+Only the Python standard library is used. The external tools come from Debian's
+packages: xvfb, openbox, xdotool, x11-utils (xprop, xwininfo), imagemagick,
+tesseract-ocr.
+"""
+
+from __future__ import annotations
+
+import atexit
+import dataclasses
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+from typing import Callable, Optional, Sequence
+
+TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import", "convert", "tesseract")
+
+
+class HarnessError(AssertionError):
+    """A step of the harness did not happen in time or failed; the message says which."""
+
+
+def missing_tools() -> list[str]:
+    return [tool for tool in TOOLS if shutil.which(tool) is None]
+
+
+def wait_for(what: str, probe: Callable[[], object], timeout: float = 10.0, interval: float = 0.05):
+    """Calls `probe` until it returns something truthy and returns that; fails after `timeout`."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise HarnessError(f"Timed out after {timeout:g} s waiting for {what}.")
+        time.sleep(interval)
+
+
+@dataclasses.dataclass(frozen=True)
+class Rect:
+    x: int
+    y: int
+    width: int
+    height: int
+
+    def centre(self) -> tuple[int, int]:
+        return self.x + self.width // 2, self.y + self.height // 2
+
+    def offset(self, dx: int, dy: int, width: int, height: int) -> "Rect":
+        """The rectangle at (dx, dy) relative to this one's top left corner."""
+        return Rect(self.x + dx, self.y + dy, width, height)
+
+
+# Processes started by any Desktop in this test process, ended at exit.
+_live: list[subprocess.Popen] = []
+
+
+def _end(process: subprocess.Popen, grace: float = 3.0) -> None:
+    if process.poll() is None:
+        try:
+            process.terminate()
+            process.wait(timeout=grace)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait(timeout=grace)
+        except ProcessLookupError:
+            pass
+    if process in _live:
+        _live.remove(process)
+
+
+def _end_all() -> None:
+    for process in reversed(list(_live)):
+        _end(process, grace=1.0)
+
+
+atexit.register(_end_all)
+
+
+def _on_signal(signum, _frame):
+    _end_all()
+    raise SystemExit(128 + signum)
+
+
+for _signal in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+    signal.signal(_signal, _on_signal)
+
+
+class Program:
+    """A program started on the desktop; its output goes to files in the desktop's folder."""
+
+    def __init__(self, desktop: "Desktop", args: Sequence[str]):
+        self.desktop = desktop
+        self.args = list(args)
+        name = os.path.basename(self.args[0])
+        self.stdout_path = os.path.join(desktop.folder, f"{name}-{len(_live)}.out")
+        self.stderr_path = os.path.join(desktop.folder, f"{name}-{len(_live)}.err")
+        with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
+            self.process = subprocess.Popen(self.args, env=desktop.env, stdout=out, stderr=err,
+                                            stdin=subprocess.DEVNULL)
+        _live.append(self.process)
+
+    @property
+    def pid(self) -> int:
+        return self.process.pid
+
+    def output(self) -> str:
+        parts = []
+        for path in (self.stdout_path, self.stderr_path):
+            with open(path, encoding="utf-8", errors="replace") as f:
+                parts.append(f.read())
+        return "".join(parts)
+
+    def wait(self, timeout: float = 10.0) -> int:
+        """Waits for the program to end and returns its exit code."""
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError(f"{self.args[0]} did not end within {timeout:g} s.\n"
+                               f"Its output:\n{self.output()}") from None
+
+    def running(self) -> bool:
+        return self.process.poll() is None
+
+    def end(self) -> None:
+        _end(self.process)
+
+
+class Desktop:
+    """Xvfb with openbox; a context manager that ends everything it started."""
+
+    def __init__(self, width: int = 1024, height: int = 768, window_manager: bool = True):
+        # Screenshots, crops and the programs' output go to `folder`; it is removed
+        # after a clean run and kept (and named in failures) otherwise, or always
+        # when E2E_KEEP is set.
+        self.width = width
+        self.height = height
+        self.window_manager = window_manager
+        self.display: Optional[str] = None
+        self.env: dict[str, str] = {}
+        self.folder = tempfile.mkdtemp(prefix="e2e-desktop-")
+        self._server: Optional[subprocess.Popen] = None
+        self._wm: Optional[subprocess.Popen] = None
+        self._programs: list[Program] = []
+
+    # -- life cycle ---------------------------------------------------------
+
+    def __enter__(self) -> "Desktop":
+        try:
+            self.start()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def __exit__(self, exc_type, exc, tb) -> None:
+        self.stop()
+        if exc_type is None and not os.environ.get("E2E_KEEP"):
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+    def start(self) -> None:
+        missing = missing_tools()
+        if missing:
+            raise HarnessError("Missing tools for the end-to-end tests: " + ", ".join(missing)
+                               + ". Install them with scripts/deps.sh.")
+        read_end, write_end = os.pipe()
+        try:
+            self._server = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                 f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.folder, "Xvfb.err"), "wb"))
+            _live.append(self._server)
+            os.close(write_end)
+            write_end = -1
+            number = self._read_display_number(read_end)
+        finally:
+            os.close(read_end)
+            if write_end >= 0:
+                os.close(write_end)
+        self.display = f":{number}"
+        self.env = {key: value for key, value in os.environ.items()
+                    if not key.startswith(("QT_", "WAYLAND_")) and key not in ("DISPLAY", "XAUTHORITY")}
+        self.env.update({"DISPLAY": self.display, "QT_QPA_PLATFORM": "xcb",
+                         "QT_ACCESSIBILITY": "0", "NO_AT_BRIDGE": "1"})
+        self.env.setdefault("XDG_RUNTIME_DIR", self.folder)
+        if self.window_manager:
+            self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=open(os.path.join(self.folder, "openbox.err"), "wb"))
+            _live.append(self._wm)
+            wait_for("openbox to manage the display", self._window_manager_ready, timeout=15)
+
+    def _read_display_number(self, fd: int, timeout: float = 15.0) -> int:
+        data = b""
+        deadline = time.monotonic() + timeout
+        while not data.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or self._server.poll() is not None:
+                raise HarnessError("Xvfb did not start: " + self._file("Xvfb.err"))
+            ready, _, _ = select.select([fd], [], [], left)
+            if ready:
+                chunk = os.read(fd, 64)
+                if not chunk:
+                    raise HarnessError("Xvfb closed its display pipe: " + self._file("Xvfb.err"))
+                data += chunk
+        return int(data.strip())
+
+    def _window_manager_ready(self) -> bool:
+        if self._wm.poll() is not None:
+            raise HarnessError("openbox ended at start-up: " + self._file("openbox.err"))
+        out = self.tool(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
+        return "window id #" in out
+
+    def _file(self, name: str) -> str:
+        try:
+            with open(os.path.join(self.folder, name), encoding="utf-8", errors="replace") as f:
+                return f.read().strip() or "(no output)"
+        except OSError:
+            return "(no output)"
+
+    def stop(self) -> None:
+        for program in reversed(self._programs):
+            program.end()
+        for process in (self._wm, self._server):
+            if process is not None:
+                _end(process)
+        self._programs.clear()
+
+    # -- programs and windows -----------------------------------------------
+
+    def run(self, *args: str) -> Program:
+        program = Program(self, args)
+        self._programs.append(program)
+        return program
+
+    def tool(self, args: Sequence[str], check: bool = True, timeout: float = 10.0) -> str:
+        """Runs an X tool on this display and returns its standard output."""
+        try:
+            done = subprocess.run(list(args), env=self.env, capture_output=True, text=True,
+                                  timeout=timeout, stdin=subprocess.DEVNULL)
+        except subprocess.TimeoutExpired:
+            raise HarnessError(f"{' '.join(args)} did not finish within {timeout:g} s.") from None
+        if check and done.returncode != 0:
+            raise HarnessError(f"{' '.join(args)} failed with exit code {done.returncode}: "
+                               f"{done.stderr.strip()}")
+        return done.stdout
+
+    def find_window(self, title: str, program: Optional[Program] = None, timeout: float = 15.0) -> int:
+        """Waits for a visible window whose title is exactly `title` (of `program`, if given)."""
+        pattern = "^" + re.escape(title) + "$"
+
+        def probe():
+            if program is not None and not program.running():
+                raise HarnessError(f"{program.args[0]} ended (exit code {program.process.returncode}) "
+                                   f"before its window \"{title}\" appeared. Its output:\n{program.output()}")
+            args = ["xdotool", "search", "--all", "--onlyvisible", "--name", pattern]
+            if program is not None:
+                args[3:3] = ["--pid", str(program.pid)]
+            ids = self.tool(args, check=False).split()
+            return int(ids[0]) if ids else None
+
+        return wait_for(f'the window "{title}"', probe, timeout=timeout)
+
+    def window_gone(self, window: int) -> bool:
+        done = subprocess.run(["xwininfo", "-id", str(window)], env=self.env, capture_output=True)
+        return done.returncode != 0 or b"Map State: IsViewable" not in done.stdout
+
+    def client_rect(self, window: int) -> Rect:
+        """The window's client area in screen coordinates."""
+        info = self.tool(["xwininfo", "-id", str(window)])
+        values = {}
+        for key, label in (("x", "Absolute upper-left X"), ("y", "Absolute upper-left Y"),
+                           ("width", "Width"), ("height", "Height")):
+            match = re.search(r"^\s*" + re.escape(label) + r":\s*(-?\d+)", info, re.MULTILINE)
+            if not match:
+                raise HarnessError(f"xwininfo gave no {label} for window {window}:\n{info}")
+            values[key] = int(match.group(1))
+        return Rect(**values)
+
+    def frame_extents(self, window: int, timeout: float = 5.0) -> tuple[int, int, int, int]:
+        """The window manager's frame around the window: left, right, top, bottom."""
+        def probe():
+            out = self.tool(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], check=False)
+            match = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+            return tuple(int(v) for v in match.groups()) if match else None
+        return wait_for(f"the frame extents of window {window}", probe, timeout=timeout)
+
+    def outer_rect(self, window: int) -> Rect:
+        """The whole window, frame and title bar included, in screen coordinates."""
+        client = self.client_rect(window)
+        left, right, top, bottom = self.frame_extents(window)
+        return Rect(client.x - left, client.y - top, client.width + left + right,
+                    client.height + top + bottom)
+
+    def wait_settled(self, window: int, timeout: float = 10.0) -> Rect:
+        """Waits until the window's outer rectangle stays put for a moment and returns it."""
+        last: list[Optional[Rect]] = [None]
+        stable_since = [time.monotonic()]
+
+        def probe():
+            rect = self.outer_rect(window)
+            now = time.monotonic()
+            if rect != last[0]:
+                last[0] = rect
+                stable_since[0] = now
+                return None
+            return rect if now - stable_since[0] >= 0.4 else None
+
+        return wait_for(f"window {window} to stop moving", probe, timeout=timeout)
+
+    def active_window(self) -> Optional[int]:
+        out = self.tool(["xdotool", "getactivewindow"], check=False).strip()
+        return int(out) if out.isdigit() else None
+
+    def activate(self, window: int) -> None:
+        self.tool(["xdotool", "windowactivate", "--sync", str(window)], check=False)
+        wait_for(f"window {window} to become active", lambda: self.active_window() == window)
+
+    # -- input ----------------------------------------------------------------
+
+    def key(self, *keys: str) -> None:
+        """Presses keys (xdotool names such as Tab, shift+Tab, Return, alt+F4) in turn."""
+        self.tool(["xdotool", "key", "--delay", "30", *keys])
+        self.settle()
+
+    def type(self, text: str) -> None:
+        self.tool(["xdotool", "type", "--delay", "15", text], timeout=30 + len(text) * 0.1)
+        self.settle()
+
+    def click(self, x: int, y: int, button: int = 1) -> None:
+        self.tool(["xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button)])
+        self.settle()
+
+    def settle(self, seconds: float = 0.25) -> None:
+        """Gives the program a moment to handle input and repaint."""
+        time.sleep(seconds)
+
+    # -- the screen -----------------------------------------------------------
+
+    def screenshot(self, path: Optional[str] = None) -> str:
+        path = path or os.path.join(self.folder, f"screen-{time.monotonic_ns()}.png")
+        self.tool(["import", "-window", "root", path], timeout=20)
+        return path
+
+    def save_area(self, rect: Rect, path: str, margin: int = 8) -> str:
+        """Saves the screen area `rect`, widened by `margin` on every side, in colour."""
+        shot = self.screenshot()
+        x, y = max(rect.x - margin, 0), max(rect.y - margin, 0)
+        width = min(rect.width + 2 * margin, self.width - x)
+        height = min(rect.height + 2 * margin, self.height - y)
+        self.tool(["convert", shot, "-crop", f"{width}x{height}+{x}+{y}", "+repage", path], timeout=20)
+        return path
+
+    def crop(self, rect: Rect, path: Optional[str] = None, scale: int = 4) -> str:
+        """Saves the screen area `rect`, enlarged `scale` times in grey, for reading."""
+        shot = self.screenshot()
+        path = path or os.path.join(self.folder, f"crop-{time.monotonic_ns()}.png")
+        self.tool(["convert", shot, "-crop", f"{rect.width}x{rect.height}+{rect.x}+{rect.y}", "+repage",
+                   "-colorspace", "Gray", "-filter", "Lanczos", "-resize", f"{scale * 100}%",
+                   "-bordercolor", "white", "-border", "20", path], timeout=20)
+        return path
+
+    def read_text(self, rect: Rect, allowed: Optional[str] = None, block: bool = False) -> str:
+        """The text a person reads in the screen area `rect`, by OCR: one line, or a
+        block of lines (joined by single spaces) when `block` is set."""
+        image = self.crop(rect)
+        args = ["tesseract", image, "stdout", "--psm", "6" if block else "7"]
+        if allowed:
+            args += ["-c", f"tessedit_char_whitelist={allowed}"]
+        text = self.tool(args, timeout=30)
+        return " ".join(text.split())
+
+    def wait_for_text(self, rect: Rect, expected: str, allowed: Optional[str] = None,
+                      timeout: float = 10.0) -> str:
+        """Waits until OCR of `rect` reads `expected`; fails with what it read last."""
+        seen = [""]
+
+        def probe():
+            seen[0] = self.read_text(rect, allowed)
+            return seen[0] == expected
+
+        try:
+            wait_for(f'the screen to read "{expected}"', probe, timeout=timeout, interval=0.2)
+        except HarnessError:
+            raise HarnessError(f'Expected to read "{expected}" at {rect}, read "{seen[0]}" '
+                               f"(crop kept in {self.folder}).") from None
+        return seen[0]

@@ -1,0 +1,191 @@
+"""Quorrin as a user meets it: the real executable on a virtual display with a window
+manager, driven with xdotool, its verdict read off the screen by OCR.
+
+Usage: test_quorrin.py --quorrin PATH --no-form PATH [unittest options]
+"""
+
+from __future__ import annotations
+
+import argparse
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+QUORRIN = ""
+NO_FORM = ""
+
+# Where things are, relative to the top left corner of the client area.
+VERDICT_AREA = (127, 186, 165, 37)   # inside the sunken frame around the verdict
+BUTTON_CENTRE = (181 + 73 // 2, 120 + 33 // 2)
+EDIT1_CENTRE = (53 + 313 // 2, 48 + 21 // 2)
+STORED_OUTER = harness.Rect(334, 136, 428, 281)
+LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+
+
+class QuorrinSession:
+    """One running Quorrin with its window found and settled."""
+
+    def __init__(self, desktop: harness.Desktop):
+        self.desktop = desktop
+        self.program = desktop.run(QUORRIN)
+        self.window = desktop.find_window("Form1", self.program)
+        self.outer = desktop.wait_settled(self.window)
+        desktop.activate(self.window)
+        self.client = desktop.client_rect(self.window)
+
+    def at(self, x: int, y: int) -> tuple[int, int]:
+        return self.client.x + x, self.client.y + y
+
+    def verdict_rect(self) -> harness.Rect:
+        return self.client.offset(*VERDICT_AREA)
+
+    def read_verdict(self) -> str:
+        return self.desktop.read_text(self.verdict_rect(), LETTERS)
+
+    def expect_verdict(self, text: str) -> None:
+        self.desktop.wait_for_text(self.verdict_rect(), text, LETTERS)
+
+    def press_button(self) -> None:
+        self.desktop.click(*self.at(*BUTTON_CENTRE))
+
+    def close(self, *keys: str) -> int:
+        self.desktop.activate(self.window)
+        self.desktop.key(*keys)
+        return self.program.wait(timeout=10)
+
+
+class QuorrinWindowTest(unittest.TestCase):
+    desktop: harness.Desktop
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = harness.Desktop()
+        cls.desktop.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.__exit__(None, None, None)
+
+    def start(self) -> QuorrinSession:
+        session = QuorrinSession(self.desktop)
+        self.addCleanup(session.program.end)
+        return session
+
+    def test_opens_at_stored_place_and_size_and_evaluates_the_sample(self):
+        session = self.start()
+        self.assertEqual(session.outer, STORED_OUTER,
+                         "the window's outer frame should sit at the stored place with the stored size")
+        session.expect_verdict("result")
+        session.press_button()
+        session.expect_verdict("ACCEPTED")
+        self.assertEqual(session.close("alt+F4"), 0)
+
+    def test_keyboard_session(self):
+        # Each step: what the user does, and what the verdict area then reads.
+        # At start the input has the focus with its text selected, so typing
+        # replaces it; Tab into an edit selects its text again.
+        steps = [
+            ("type abc over the selected input", ("type", "abc"), "result"),
+            ("Tab to the expression, type a*", ("keys", "Tab", "type", "a*"), "result"),
+            ("Tab to the button, Return", ("keys", "Tab", "Return"), "ACCEPTED"),
+            ("Shift+Tab to the expression, type abc", ("keys", "shift+Tab", "type", "abc"), "result"),
+            ("Tab to the button, Space", ("keys", "Tab", "space"), "ACCEPTED"),
+            ("Tab to the input, Return does nothing", ("keys", "Tab", "Return"), "ACCEPTED"),
+            ("Escape does nothing", ("keys", "Escape"), "ACCEPTED"),
+            ("moving the caret changes nothing", ("keys", "Home", "shift+End", "Left"), "ACCEPTED"),
+            ("type x at the start of the input", ("keys", "Home", "type", "x"), "result"),
+            ("Shift+Tab wraps to the button, Return", ("keys", "shift+Tab", "Return"), "REJECTED"),
+            ("Tab to the input, End, Backspace", ("keys", "Tab", "End", "BackSpace"), "result"),
+        ]
+        session = self.start()
+        for name, (kind, *what), expected in steps:
+            with self.subTest(step=name):
+                items = [kind, *what]
+                while items:
+                    head = items.pop(0)
+                    if head == "type":
+                        self.desktop.type(items.pop(0))
+                    elif head == "keys":
+                        keys = []
+                        while items and items[0] not in ("type", "keys"):
+                            keys.append(items.pop(0))
+                        self.desktop.key(*keys)
+                session.expect_verdict(expected)
+                self.assertTrue(session.program.running(), "Quorrin ended")
+        self.assertEqual(session.close("alt+F4"), 0)
+
+    def test_closing_ends_with_exit_code_0(self):
+        for way in ("alt+F4", "close button", "window manager close request"):
+            with self.subTest(way=way):
+                session = self.start()
+                session.press_button()
+                session.expect_verdict("ACCEPTED")
+                if way == "alt+F4":
+                    code = session.close("alt+F4")
+                elif way == "close button":
+                    # openbox draws the close button at the right end of the title bar.
+                    top = session.outer.y
+                    right = session.outer.x + session.outer.width
+                    title_height = session.client.y - top
+                    self.desktop.click(right - title_height // 2 - 2, top + title_height // 2)
+                    code = session.program.wait(timeout=10)
+                else:
+                    # What the Close item of a window menu or task bar sends.
+                    self.desktop.tool(["wmctrl", "-i", "-c", hex(session.window)])
+                    code = session.program.wait(timeout=10)
+                self.assertEqual(code, 0)
+                self.assertTrue(self.desktop.window_gone(session.window))
+
+    def test_refused_expression_shows_error_box_and_carries_on(self):
+        session = self.start()
+        session.press_button()
+        session.expect_verdict("ACCEPTED")
+        # The click left the focus on the button; Shift+Tab enters the expression
+        # and selects it, so typing replaces it.
+        self.desktop.key("shift+Tab")
+        self.desktop.type("*" * 334)
+        session.expect_verdict("result")
+        session.press_button()
+        box = self.desktop.find_window("Quorrin", session.program)
+        box_client = self.desktop.client_rect(box)
+        text = self.desktop.read_text(box_client, block=True)
+        self.assertIn("1002", text.replace(" ", ""))
+        self.desktop.activate(box)
+        self.desktop.key("Return")
+        harness.wait_for("the error box to close", lambda: self.desktop.window_gone(box))
+        self.assertTrue(session.program.running(), "Quorrin ended after the error box")
+        session.expect_verdict("result")
+        # The program carries on: a fitting expression is evaluated.
+        self.desktop.activate(session.window)
+        self.desktop.key("shift+Tab")
+        self.desktop.type("*d")
+        session.press_button()
+        session.expect_verdict("ACCEPTED")
+        self.assertEqual(session.close("alt+F4"), 0)
+
+    def test_missing_form_description_gives_exit_code_1(self):
+        program = self.desktop.run(NO_FORM)
+        box = self.desktop.find_window("Application Error", program)
+        client = self.desktop.client_rect(box)
+        text = self.desktop.read_text(client, block=True)
+        self.assertIn("TForm1", text)
+        self.desktop.activate(box)
+        self.desktop.key("Return")
+        self.assertEqual(program.wait(timeout=10), 1)
+
+
+def main() -> None:
+    global QUORRIN, NO_FORM
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--quorrin", required=True, help="the Quorrin executable")
+    parser.add_argument("--no-form", required=True, help="Quorrin built without its form description")
+    args, rest = parser.parse_known_args()
+    QUORRIN, NO_FORM = os.path.abspath(args.quorrin), os.path.abspath(args.no_form)
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
