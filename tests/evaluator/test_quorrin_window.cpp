@@ -1,0 +1,571 @@
+// Quorrin's window driven in-process with real key and mouse events on the
+// offscreen platform: the loaded layout, evaluation, the neutral caption after
+// user edits, keyboard handling, the error box for an expression the matcher
+// refuses, and scrolling when the window is made small.
+
+#include "TForm1.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+struct ErrorShown {
+  QString caption;
+  QString message;
+};
+
+QString describe(const std::u32string& text) {
+  QStringList parts;
+  for (char32_t c : text) parts << QString::number(static_cast<unsigned>(c), 16);
+  return parts.join(' ');
+}
+
+}  // namespace
+
+class QuorrinWindowTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TApplication> app;
+  TForm1* form = nullptr;
+  QList<ErrorShown> errors;
+
+  // Sends a key press and release to whatever has the keyboard focus, as the
+  // window system would.
+  void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget();
+    QVERIFY2(target != nullptr, "no widget has the keyboard focus");
+    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+    QApplication::processEvents();
+  }
+
+  void typeText(const QString& text) {
+    QWidget* target = QApplication::focusWidget();
+    QVERIFY2(target != nullptr, "no widget has the keyboard focus");
+    QTest::keyClicks(target, text);
+    QApplication::processEvents();
+  }
+
+  QString caption() const { return form->res->Caption(); }
+
+  // Moves the focus with Tab, as a user would, until `name` has it.
+  void tabTo(const QString& name) {
+    for (int i = 0; i < 3 && focusName() != name; ++i) press(Qt::Key_Tab);
+    QCOMPARE(focusName(), name);
+  }
+
+  QString focusName() const {
+    QWidget* w = QApplication::focusWidget();
+    return w ? w->objectName() : QStringLiteral("(none)");
+  }
+
+  // Opens the edit's own context menu the way a right click does and picks
+  // the entry with the given object name ("edit-undo", "edit-paste", ...).
+  void chooseFromContextMenu(TEdit* edit, const QString& entry) {
+    bool chosen = false;
+    QString available;
+    QTimer::singleShot(0, this, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      for (QAction* action : menu->actions()) {
+        available += action->objectName() + QLatin1Char(' ');
+        if (action->objectName() == entry && action->isEnabled()) {
+          menu->setActiveAction(action);
+          QTest::keyClick(menu, Qt::Key_Return);
+          chosen = true;
+          return;
+        }
+      }
+      menu->close();
+    });
+    const QPoint at = edit->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+    QApplication::sendEvent(edit, &event);
+    QApplication::processEvents();
+    QVERIFY2(chosen, qPrintable(QStringLiteral("context menu entry %1 not found or disabled; entries: %2")
+                                    .arg(entry, available)));
+  }
+
+  QAbstractScrollArea* scrollArea() const {
+    for (QWidget* w = form->ClientArea(); w; w = w->parentWidget()) {
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) return area;
+    }
+    return nullptr;
+  }
+
+private slots:
+  void initTestCase() {
+    static int argc = 1;
+    static char name[] = "test_quorrin_window";
+    static char* argv[] = {name, nullptr};
+    app = std::make_unique<TApplication>(argc, argv);
+    app->SetErrorBox([this](const QString& caption, const QString& message) {
+      errors.append({caption, message});
+    });
+  }
+
+  void init() {
+    errors.clear();
+    QApplication::clipboard()->clear();
+    app->CreateForm(form);
+    QVERIFY(form != nullptr);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QApplication::processEvents();
+  }
+
+  void cleanup() {
+    delete form;
+    form = nullptr;
+  }
+
+  void cleanupTestCase() { app.reset(); }
+
+  // --- the window as loaded -------------------------------------------------
+
+  void loadedLayout_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<bool>("autoSized");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("family");
+
+    const QString sans = QStringLiteral("MS Sans Serif");
+    QTest::newRow("Label1") << "Label1" << "TLabel" << QRect(202, 32, 24, 13) << true << "Input" << 11 << false << sans;
+    QTest::newRow("Label2") << "Label2" << "TLabel" << QRect(190, 75, 51, 13) << true << "Expression" << 11 << false << sans;
+    QTest::newRow("res") << "res" << "TLabel" << QRect(155, 192, 80, 26) << true << "    result" << 23 << true
+                         << "Myriad Web";
+    QTest::newRow("Bevel1") << "Bevel1" << "TBevel" << QRect(125, 184, 169, 41) << false << "" << 0 << false << "";
+    QTest::newRow("Bevel2") << "Bevel2" << "TBevel" << QRect(45, 24, 329, 137) << false << "" << 0 << false << "";
+    QTest::newRow("Edit1") << "Edit1" << "TEdit" << QRect(53, 48, 313, 21) << false << "android" << 11 << false << sans;
+    QTest::newRow("Edit2") << "Edit2" << "TEdit" << QRect(53, 90, 313, 21) << false << "a*o?d" << 11 << false << sans;
+    QTest::newRow("Button1") << "Button1" << "TButton" << QRect(181, 120, 73, 33) << false << "Evaluate" << 13 << true
+                             << sans;
+  }
+
+  void loadedLayout() {
+    QFETCH(QString, name);
+    QFETCH(QString, className);
+    QFETCH(QRect, geometry);
+    QFETCH(bool, autoSized);
+    QFETCH(QString, text);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, bold);
+    QFETCH(QString, family);
+
+    // The published field and the child of that name are the same object.
+    auto* field = form->property(name.toLatin1().constData()).value<QWidget*>();
+    QVERIFY2(field != nullptr, "published field not set by the loader");
+    QCOMPARE(field->objectName(), name);
+    QCOMPARE(QString::fromLatin1(field->metaObject()->className()), className);
+    QCOMPARE(field->parentWidget(), form->ClientArea());
+    QVERIFY(field->isVisible());
+
+    if (autoSized) {
+      // An auto-sized label keeps its top left corner and fits its caption.
+      QCOMPARE(field->pos(), geometry.topLeft());
+      QVERIFY(field->width() >= field->fontMetrics().horizontalAdvance(text));
+    } else {
+      QCOMPARE(field->geometry(), geometry);
+    }
+    if (auto* label = qobject_cast<TLabel*>(field)) QCOMPARE(label->Caption(), text);
+    if (auto* edit = qobject_cast<TEdit*>(field)) QCOMPARE(edit->Text(), text);
+    if (auto* button = qobject_cast<TButton*>(field)) QCOMPARE(button->Caption(), text);
+    if (pixelSize > 0) {
+      QCOMPARE(field->font().pixelSize(), pixelSize);
+      QCOMPARE(field->font().bold(), bold);
+      QCOMPARE(field->font().family(), family);
+    }
+  }
+
+  void startState() {
+    QCOMPARE(form->windowTitle(), QStringLiteral("Form1"));
+    QCOMPARE(caption(), QStringLiteral("    result"));
+    QCOMPARE(caption().size(), 10);
+    QCOMPARE(focusName(), QStringLiteral("Edit1"));
+    QCOMPARE(form->Edit1->selectedText(), QStringLiteral("android"));
+    // The first key typed replaces the selected input.
+    typeText(QStringLiteral("b"));
+    QCOMPARE(form->Edit1->Text(), QStringLiteral("b"));
+    QCOMPARE(form->Edit2->Text(), QStringLiteral("a*o?d"));
+  }
+
+  // --- evaluation -----------------------------------------------------------
+
+  void evaluate_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("verdict");
+
+    QTest::newRow("sample") << "android" << "a*o?d" << "ACCEPTED";
+    QTest::newRow("input upper, expression lower") << "abc" << "a*" << "ACCEPTED";
+    QTest::newRow("the same texts swapped") << "a*" << "abc" << "REJECTED";
+    QTest::newRow("empty input, star") << "" << "*" << "ACCEPTED";
+    QTest::newRow("empty input, letter") << "" << "a" << "REJECTED";
+    QTest::newRow("both empty") << "" << "" << "ACCEPTED";
+    QTest::newRow("empty expression, some input") << "a" << "" << "REJECTED";
+    QTest::newRow("case counts") << "a" << "A" << "REJECTED";
+    QTest::newRow("leading space kept") << " a" << "a" << "REJECTED";
+    QTest::newRow("trailing space is a character") << "a " << "a?" << "ACCEPTED";
+    QTest::newRow("spaces only") << "   " << "???" << "ACCEPTED";
+    QTest::newRow("accented letter is one character") << QString::fromUtf8("é") << "?" << "ACCEPTED";
+    QTest::newRow("Cyrillic, case counts") << QString::fromUtf8("Ж") << QString::fromUtf8("ж") << "REJECTED";
+    QTest::newRow("emoji is one character") << QString::fromUtf8("😀") << "?" << "ACCEPTED";
+    QTest::newRow("emoji is not two characters") << QString::fromUtf8("😀") << "??" << "REJECTED";
+    QTest::newRow("emoji literal") << QString::fromUtf8("x😀y") << QString::fromUtf8("*😀?") << "ACCEPTED";
+    QTest::newRow("lone surrogate matches itself") << QString(QChar(0xD800)) << QString(QChar(0xD800)) << "ACCEPTED";
+    QTest::newRow("lone surrogate is not the replacement character")
+        << QString(QChar(0xFFFD)) << QString(QChar(0xD800)) << "REJECTED";
+    QTest::newRow("NUL is an ordinary character") << QString(QChar(0)) + "a" << "?a" << "ACCEPTED";
+    QTest::newRow("at capacity: 333 stars and a letter") << "ba" << QString(333, '*') + "a" << "ACCEPTED";
+    QTest::newRow("at capacity: 1000 letters, one short") << QString(999, 'a') << QString(1000, 'a') << "REJECTED";
+  }
+
+  void evaluate() {
+    QFETCH(QString, input);
+    QFETCH(QString, expression);
+    QFETCH(QString, verdict);
+
+    form->Edit1->SetText(input);
+    form->Edit2->SetText(expression);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(caption(), verdict);
+    // Evaluating changes nothing but the caption, and again gives the same.
+    QCOMPARE(form->Edit1->Text(), input);
+    QCOMPARE(form->Edit2->Text(), expression);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(caption(), verdict);
+    QVERIFY(errors.isEmpty());
+  }
+
+  void codePointsKeepEveryCharacter_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<uint>>("expected");
+
+    QTest::newRow("empty") << QString() << QList<uint>{};
+    QTest::newRow("ASCII") << QStringLiteral("a*?") << QList<uint>{'a', '*', '?'};
+    QTest::newRow("BMP letters") << QString::fromUtf8("éж") << QList<uint>{0xE9, 0x436};
+    QTest::newRow("surrogate pair") << QString::fromUtf8("😀") << QList<uint>{0x1F600};
+    QTest::newRow("lone high surrogate") << QString(QChar(0xD83D)) << QList<uint>{0xD83D};
+    QTest::newRow("lone low surrogate") << QString(QChar(0xDE00)) << QList<uint>{0xDE00};
+    QTest::newRow("high surrogate before a letter") << QString(QChar(0xD83D)) + "a" << QList<uint>{0xD83D, 'a'};
+    QTest::newRow("pair in reverse order") << QString(QChar(0xDE00)) + QChar(0xD83D) << QList<uint>{0xDE00, 0xD83D};
+    QTest::newRow("high surrogate at the end") << QStringLiteral("a") + QChar(0xD83D) << QList<uint>{'a', 0xD83D};
+    QTest::newRow("NUL") << QString(QChar(0)) << QList<uint>{0};
+  }
+
+  void codePointsKeepEveryCharacter() {
+    QFETCH(QString, text);
+    QFETCH(QList<uint>, expected);
+    std::u32string want;
+    for (uint c : expected) want.push_back(static_cast<char32_t>(c));
+    const std::u32string got = codePoints(text);
+    QVERIFY2(got == want, qPrintable(QStringLiteral("got [%1], want [%2]").arg(describe(got), describe(want))));
+  }
+
+  // --- any user edit brings back the neutral caption ---------------------
+
+  void userEditResetsCaption_data() {
+    QTest::addColumn<QString>("editName");
+    // What the action needs first: "end" (caret at the end), "home" (caret at
+    // the start), "select" (the whole text selected), "typed" (an edit to undo),
+    // "undone" (an undone edit to redo).
+    QTest::addColumn<QString>("prepare");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("resets");
+
+    for (const char* edit : {"Edit1", "Edit2"}) {
+      const auto row = [edit](const char* what) { return QTest::addRow("%s: %s", edit, what) << QString(edit); };
+      row("type a letter") << "end" << "type" << true;
+      row("type over the selection") << "select" << "type" << true;
+      row("type a letter, then Backspace restores the text") << "end" << "type+backspace" << true;
+      row("Backspace") << "end" << "backspace" << true;
+      row("Delete") << "home" << "delete" << true;
+      row("Delete the selection") << "select" << "delete" << true;
+      row("cut with Ctrl+X") << "select" << "ctrl+x" << true;
+      row("cut with Shift+Delete") << "select" << "shift+delete" << true;
+      row("paste with Ctrl+V") << "end" << "ctrl+v" << true;
+      row("paste with Shift+Insert") << "end" << "shift+insert" << true;
+      row("undo with Ctrl+Z") << "typed" << "ctrl+z" << true;
+      row("redo with Ctrl+Shift+Z") << "undone" << "ctrl+shift+z" << true;
+      row("context menu Undo") << "typed" << "menu:edit-undo" << true;
+      row("context menu Redo") << "undone" << "menu:edit-redo" << true;
+      row("context menu Cut") << "select" << "menu:edit-cut" << true;
+      row("context menu Paste") << "end" << "menu:edit-paste" << true;
+      row("context menu Delete") << "select" << "menu:edit-delete" << true;
+      row("caret Left") << "end" << "left" << false;
+      row("caret Home and End") << "end" << "home+end" << false;
+      row("select with Shift+Home") << "end" << "shift+home" << false;
+      row("select all with Ctrl+A") << "end" << "ctrl+a" << false;
+      row("copy with Ctrl+C") << "select" << "ctrl+c" << false;
+      row("context menu Copy") << "select" << "menu:edit-copy" << false;
+      row("context menu Select All") << "end" << "menu:select-all" << false;
+      row("mouse click into the text") << "end" << "click" << false;
+      row("mouse double click selects a word") << "end" << "double-click" << false;
+    }
+  }
+
+  void userEditResetsCaption() {
+    QFETCH(QString, editName);
+    QFETCH(QString, prepare);
+    QFETCH(QString, action);
+    QFETCH(bool, resets);
+
+    TEdit* edit = editName == "Edit1" ? form->Edit1 : form->Edit2;
+    QApplication::clipboard()->setText(QStringLiteral("zz"));
+
+    edit->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    press(Qt::Key_End);
+    if (prepare == "typed" || prepare == "undone") {
+      typeText(QStringLiteral("q"));
+      if (prepare == "undone") press(Qt::Key_Z, Qt::ControlModifier);
+    }
+    // Evaluate, so the label shows a verdict; then back into the edit.
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QVERIFY(caption() == QLatin1String("ACCEPTED") || caption() == QLatin1String("REJECTED"));
+    const QString verdict = caption();
+    edit->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    press(Qt::Key_End);
+    if (prepare == "home") press(Qt::Key_Home);
+    if (prepare == "select") press(Qt::Key_Home, Qt::ShiftModifier);
+    QCOMPARE(caption(), verdict);
+    const QString prepared = edit->Text();
+
+    if (action == "type") {
+      typeText(QStringLiteral("x"));
+    } else if (action == "type+backspace") {
+      typeText(QStringLiteral("x"));
+      press(Qt::Key_Backspace);
+      QCOMPARE(edit->Text(), prepared);
+    } else if (action == "backspace") {
+      press(Qt::Key_Backspace);
+    } else if (action == "delete") {
+      press(Qt::Key_Delete);
+    } else if (action == "ctrl+x") {
+      press(Qt::Key_X, Qt::ControlModifier);
+    } else if (action == "shift+delete") {
+      press(Qt::Key_Delete, Qt::ShiftModifier);
+    } else if (action == "ctrl+v") {
+      press(Qt::Key_V, Qt::ControlModifier);
+    } else if (action == "shift+insert") {
+      press(Qt::Key_Insert, Qt::ShiftModifier);
+    } else if (action == "ctrl+z") {
+      press(Qt::Key_Z, Qt::ControlModifier);
+    } else if (action == "ctrl+shift+z") {
+      press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    } else if (action.startsWith("menu:")) {
+      chooseFromContextMenu(edit, action.mid(5));
+    } else if (action == "left") {
+      press(Qt::Key_Left);
+    } else if (action == "home+end") {
+      press(Qt::Key_Home);
+      press(Qt::Key_End);
+    } else if (action == "shift+home") {
+      press(Qt::Key_Home, Qt::ShiftModifier);
+    } else if (action == "ctrl+a") {
+      press(Qt::Key_A, Qt::ControlModifier);
+    } else if (action == "ctrl+c") {
+      press(Qt::Key_C, Qt::ControlModifier);
+    } else if (action == "click") {
+      QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(5, edit->height() / 2));
+    } else if (action == "double-click") {
+      QTest::mouseDClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(8, edit->height() / 2));
+    } else {
+      QFAIL(qPrintable("unknown action " + action));
+    }
+    QApplication::processEvents();
+
+    if (resets) {
+      QVERIFY2(edit->Text() != prepared || action == "type+backspace", "the action did not change the text");
+      QCOMPARE(caption(), QStringLiteral("    result"));
+    } else {
+      QCOMPARE(edit->Text(), prepared);
+      QCOMPARE(caption(), verdict);
+    }
+  }
+
+  void programChangesDoNotResetCaption() {
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(caption(), QStringLiteral("ACCEPTED"));
+    form->Edit1->SetText(QStringLiteral("other"));
+    form->Edit2->SetText(QStringLiteral("o*"));
+    QCOMPARE(caption(), QStringLiteral("ACCEPTED"));
+  }
+
+  // --- keyboard ---------------------------------------------------------------
+
+  void tabOrder_data() {
+    QTest::addColumn<QList<int>>("keys");  // key codes; negative means with Shift
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("selected");
+
+    QTest::newRow("Tab") << QList<int>{Qt::Key_Tab} << "Edit2" << "a*o?d";
+    QTest::newRow("Tab Tab") << QList<int>{Qt::Key_Tab, Qt::Key_Tab} << "Button1" << "";
+    QTest::newRow("Tab cycles back") << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab} << "Edit1" << "android";
+    QTest::newRow("Shift+Tab wraps") << QList<int>{-Qt::Key_Tab} << "Button1" << "";
+    QTest::newRow("Shift+Tab twice") << QList<int>{-Qt::Key_Tab, -Qt::Key_Tab} << "Edit2" << "a*o?d";
+    QTest::newRow("Shift+Tab cycles back") << QList<int>{-Qt::Key_Tab, -Qt::Key_Tab, -Qt::Key_Tab} << "Edit1"
+                                           << "android";
+    QTest::newRow("there and back") << QList<int>{Qt::Key_Tab, -Qt::Key_Tab} << "Edit1" << "android";
+  }
+
+  void tabOrder() {
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, focus);
+    QFETCH(QString, selected);
+
+    // Start with no selection, so a selection seen at the end was made by
+    // entering the edit with the keyboard.
+    form->Edit1->deselect();
+    form->Edit2->deselect();
+    for (int key : keys) {
+      if (key < 0) {
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+      } else {
+        press(key);
+      }
+    }
+    QCOMPARE(focusName(), focus);
+    if (auto* edit = qobject_cast<TEdit*>(QApplication::focusWidget())) QCOMPARE(edit->selectedText(), selected);
+    QCOMPARE(caption(), QStringLiteral("    result"));
+  }
+
+  void keysOnFocusedControl_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("caption");
+
+    const QString neutral = QStringLiteral("    result");
+    QTest::newRow("Space on the button evaluates") << "Button1" << int(Qt::Key_Space) << "ACCEPTED";
+    QTest::newRow("Return on the button evaluates") << "Button1" << int(Qt::Key_Return) << "ACCEPTED";
+    QTest::newRow("keypad Enter on the button evaluates") << "Button1" << int(Qt::Key_Enter) << "ACCEPTED";
+    QTest::newRow("Esc on the button does nothing") << "Button1" << int(Qt::Key_Escape) << neutral;
+    QTest::newRow("Return in the input does nothing") << "Edit1" << int(Qt::Key_Return) << neutral;
+    QTest::newRow("keypad Enter in the input does nothing") << "Edit1" << int(Qt::Key_Enter) << neutral;
+    QTest::newRow("Return in the expression does nothing") << "Edit2" << int(Qt::Key_Return) << neutral;
+    QTest::newRow("Esc in the input does nothing") << "Edit1" << int(Qt::Key_Escape) << neutral;
+    QTest::newRow("Esc in the expression does nothing") << "Edit2" << int(Qt::Key_Escape) << neutral;
+    QTest::newRow("F1 in the input does nothing") << "Edit1" << int(Qt::Key_F1) << neutral;
+  }
+
+  void keysOnFocusedControl() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(QString, caption);
+
+    tabTo(focus);
+    const QString input = form->Edit1->Text();
+    const QString expression = form->Edit2->Text();
+    press(key);
+    QCOMPARE(this->caption(), caption);
+    QVERIFY2(form->isVisible(), "the window closed");
+    QCOMPARE(focusName(), focus);
+    QCOMPARE(form->Edit1->Text(), input);
+    QCOMPARE(form->Edit2->Text(), expression);
+    QVERIFY(errors.isEmpty());
+  }
+
+  // --- an expression the matcher refuses ------------------------------------
+
+  void refusedExpressionShowsErrorBox_data() {
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<bool>("evaluateFirst");
+    QTest::addColumn<QString>("needed");
+
+    QTest::newRow("334 stars, from a verdict") << QString(334, '*') << true << "1002";
+    QTest::newRow("334 stars, from the neutral caption") << QString(334, '*') << false << "1002";
+    QTest::newRow("1001 letters") << QString(1001, 'a') << true << "1001";
+    QTest::newRow("333 stars and two letters") << QString(333, '*') + "ab" << true << "1001";
+  }
+
+  void refusedExpressionShowsErrorBox() {
+    QFETCH(QString, expression);
+    QFETCH(bool, evaluateFirst);
+    QFETCH(QString, needed);
+
+    if (evaluateFirst) {
+      QTest::mouseClick(form->Button1, Qt::LeftButton);
+      QCOMPARE(caption(), QStringLiteral("ACCEPTED"));
+    }
+    const QString before = caption();
+    // The program's own change of the text does not reset the caption, so the
+    // label still shows what it showed before the refused evaluation.
+    form->Edit2->SetText(expression);
+    tabTo(QStringLiteral("Button1"));
+    press(Qt::Key_Space);
+
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors[0].caption, app->Title());
+    QVERIFY2(errors[0].message.contains(needed) && errors[0].message.contains("1000"),
+             qPrintable("unexpected message: " + errors[0].message));
+    QCOMPARE(caption(), before);
+    QCOMPARE(form->Edit1->Text(), QStringLiteral("android"));
+    QCOMPARE(form->Edit2->Text(), expression);
+    QVERIFY(form->isVisible());
+
+    // The program carries on: a fitting expression is evaluated as usual.
+    form->Edit2->SetText(QStringLiteral("*d"));
+    press(Qt::Key_Space);
+    QCOMPARE(caption(), QStringLiteral("ACCEPTED"));
+    QCOMPARE(errors.size(), 1);
+  }
+
+  // --- a small window scrolls and moves no control ---------------------------
+
+  void smallWindowScrolls_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("horizontal");
+    QTest::addColumn<bool>("vertical");
+
+    QTest::newRow("stored size") << QSize(428, 281) << false << false;
+    QTest::newRow("larger") << QSize(700, 500) << false << false;
+    QTest::newRow("too narrow") << QSize(250, 400) << true << false;
+    QTest::newRow("too low") << QSize(600, 120) << false << true;
+    QTest::newRow("too small both ways") << QSize(150, 100) << true << true;
+  }
+
+  void smallWindowScrolls() {
+    QFETCH(QSize, size);
+    QFETCH(bool, horizontal);
+    QFETCH(bool, vertical);
+
+    QList<QRect> before;
+    const QList<QWidget*> controls{form->Edit1, form->Label1, form->Edit2, form->Label2,
+                                   form->Button1, form->res,   form->Bevel1, form->Bevel2};
+    for (QWidget* w : controls) before << w->geometry();
+
+    form->resize(size);
+    QApplication::processEvents();
+    QAbstractScrollArea* area = scrollArea();
+    QVERIFY2(area != nullptr, "the client area is not scrollable");
+    QCOMPARE(area->horizontalScrollBar()->isVisible(), horizontal);
+    QCOMPARE(area->verticalScrollBar()->isVisible(), vertical);
+    for (qsizetype i = 0; i < controls.size(); ++i) QCOMPARE(controls[i]->geometry(), before[i]);
+
+    // Scrolling shows the far corner; the controls keep their places in the
+    // client area, and the button still works.
+    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    for (qsizetype i = 0; i < controls.size(); ++i) QCOMPARE(controls[i]->geometry(), before[i]);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(caption(), QStringLiteral("ACCEPTED"));
+  }
+};
+
+QTEST_MAIN(QuorrinWindowTest)
+#include "test_quorrin_window.moc"
