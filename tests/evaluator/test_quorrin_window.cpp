@@ -287,7 +287,7 @@ private slots:
     QTest::addColumn<bool>("resets");
 
     for (const char* edit : {"Edit1", "Edit2"}) {
-      const auto row = [edit](const char* what) { return QTest::addRow("%s: %s", edit, what) << QString(edit); };
+      const auto row = [edit](const char* what) -> QTestData& { return QTest::addRow("%s: %s", edit, what) << QString(edit); };
       row("type a letter") << "end" << "type" << true;
       row("type over the selection") << "select" << "type" << true;
       row("type a letter, then Backspace restores the text") << "end" << "type+backspace" << true;
