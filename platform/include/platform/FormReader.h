@@ -1,0 +1,51 @@
+#pragma once
+// Reader of stored form descriptions: turns the text into a tree of objects
+// with their properties in stored order. It checks the layout only; what the
+// names and values mean is up to the form loader.
+//
+//   object Form1: TForm1
+//     Left = 334                  number (optionally negative)
+//     Caption = 'It''s'           string, '' is one quote
+//     Color = clBtnFace           identifier (constant, True/False, handler)
+//     Font.Style = [fsBold]       set of identifiers
+//     object Edit1: TEdit
+//       ...
+//     end
+//   end
+
+#include "platform/Forms.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+struct FormValue {
+  enum class Kind { Integer, String, Identifier, Set };
+  Kind kind = Kind::Integer;
+  int integer = 0;       // Integer
+  QString text;          // String, Identifier
+  QStringList items;     // Set
+  int line = 0;
+
+  // How the value reads in a message: 12, 'text', clBtnFace, [fsBold].
+  QString Describe() const;
+};
+
+struct FormProperty {
+  QString name;  // possibly dotted: Font.Height
+  FormValue value;
+  int line = 0;
+};
+
+struct FormObject {
+  QString name;
+  QString className;
+  int line = 0;
+  std::vector<FormProperty> properties;
+  std::vector<FormObject> children;
+};
+
+// Parses one description. Throws EFormError naming `resourceName`, the line
+// and what was expected there.
+FormObject ReadFormDescription(const QString& text, const QString& resourceName);

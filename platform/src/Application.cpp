@@ -1,0 +1,165 @@
+#include "platform/Forms.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+std::function<void()>& initializationHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+// The faces the stored descriptions ask for are Windows faces; these stand in
+// with the closest metrics among the fonts the project installs.
+void installFontSubstitutions() {
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                             {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+  QFont::insertSubstitutions(QStringLiteral("Myriad Web"),
+                             {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+}
+
+}  // namespace
+
+struct TApplication::Private {
+  std::unique_ptr<QApplication> ownApplication;
+  std::vector<QPointer<TForm>> forms;
+  QPointer<TForm> mainForm;
+  QString title;
+  bool titleSet = false;
+  ErrorBox errorBox;
+};
+
+TApplication::TApplication(int& argc, char** argv) : d(std::make_unique<Private>()) {
+  if (!QCoreApplication::instance()) d->ownApplication = std::make_unique<QApplication>(argc, argv);
+  installFontSubstitutions();
+  Application = this;
+}
+
+TApplication::~TApplication() {
+  DestroyForms();
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::SetInitializationHook(std::function<void()> hook) { initializationHook() = std::move(hook); }
+
+void TApplication::Initialize() {
+  if (initializationHook()) initializationHook()();
+}
+
+void TApplication::AdoptForm(TForm* form) {
+  for (const QPointer<TForm>& owned : d->forms)
+    if (owned == form) return;
+  d->forms.emplace_back(form);
+}
+
+void TApplication::RegisterForm(TForm* form) {
+  if (!d->mainForm) d->mainForm = form;
+}
+
+void TApplication::DestroyForms() {
+  std::vector<QPointer<TForm>> forms;
+  forms.swap(d->forms);
+  d->mainForm = nullptr;
+  // Latest first, as they were created.
+  std::reverse(forms.begin(), forms.end());
+  for (QPointer<TForm>& form : forms) delete form.data();
+}
+
+void TApplication::Run() {
+  TForm* main = MainForm();
+  if (!main) return;
+  main->show();
+  QApplication::exec();
+}
+
+TForm* TApplication::MainForm() const { return d->mainForm.data(); }
+
+QString TApplication::Title() const {
+  if (d->titleSet) return d->title;
+  return DefaultTitle(QCoreApplication::applicationFilePath());
+}
+
+void TApplication::SetTitle(const QString& title) {
+  d->title = title;
+  d->titleSet = true;
+}
+
+QString TApplication::DefaultTitle(const QString& executablePath) {
+  const qsizetype slash = std::max(executablePath.lastIndexOf(QLatin1Char('/')),
+                                   executablePath.lastIndexOf(QLatin1Char('\\')));
+  QString name = executablePath.mid(slash + 1);
+  const qsizetype dot = name.indexOf(QLatin1Char('.'));
+  if (dot >= 0) name.truncate(dot);
+  if (name.isEmpty()) return name;
+  const qsizetype first = (name.size() > 1 && name[0].isHighSurrogate() && name[1].isLowSurrogate()) ? 2 : 1;
+  return name.left(first) + name.mid(first).toLower();
+}
+
+void TApplication::HandleException(std::exception_ptr error) { ShowErrorBox(Title(), ExceptionMessage(error)); }
+
+void TApplication::SetErrorBox(ErrorBox box) { d->errorBox = std::move(box); }
+
+void TApplication::ShowErrorBox(const QString& caption, const QString& message) {
+  if (d->errorBox) {
+    d->errorBox(caption, message);
+    return;
+  }
+  QWidget* parent = QApplication::activeWindow();
+  if (!parent) parent = MainForm();
+  if (parent && !parent->isVisible()) parent = nullptr;
+  QMessageBox box(QMessageBox::Critical, caption, message, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+QString ExceptionMessage(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    return QStringLiteral("Out of memory. Close other programs and try again.");
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("An unknown error occurred; the operation was not completed.");
+  }
+}
+
+void CallHandler(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (...) {
+    if (Application) {
+      // The error box itself must not throw into Qt either.
+      try {
+        Application->HandleException(std::current_exception());
+      } catch (...) {
+        std::fputs("error: an exception was raised while showing an error\n", stderr);
+      }
+    } else {
+      std::fprintf(stderr, "error: %s\n", qPrintable(ExceptionMessage(std::current_exception())));
+    }
+  }
+}
+
+int RunProgram(int& argc, char** argv, const std::function<void()>& mainSequence) {
+  std::unique_ptr<TApplication> own;
+  if (!Application) own = std::make_unique<TApplication>(argc, argv);
+  int exitCode = 0;
+  try {
+    mainSequence();
+  } catch (...) {
+    Application->ShowErrorBox(QStringLiteral("Application Error"), ExceptionMessage(std::current_exception()));
+    exitCode = 1;
+  }
+  Application->DestroyForms();
+  return exitCode;
+}
