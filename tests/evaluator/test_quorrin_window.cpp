@@ -69,16 +69,18 @@ class QuorrinWindowTest : public QObject {
   }
 
   // Opens the edit's own context menu the way a right click does and picks
-  // the entry with the given object name ("edit-undo", "edit-paste", ...).
+  // the entry with the given label ("Undo", "Paste", "Select All", ...).
   void chooseFromContextMenu(TEdit* edit, const QString& entry) {
     bool chosen = false;
-    QString available;
+    QStringList available;
     QTimer::singleShot(0, this, [&] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       if (!menu) return;
       for (QAction* action : menu->actions()) {
-        available += action->objectName() + QLatin1Char(' ');
-        if (action->objectName() == entry && action->isEnabled()) {
+        const QString label = action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+        if (action->isSeparator()) continue;
+        available << label + (action->isEnabled() ? "" : " (disabled)");
+        if (label == entry && action->isEnabled()) {
           menu->setActiveAction(action);
           QTest::keyClick(menu, Qt::Key_Return);
           chosen = true;
@@ -91,8 +93,8 @@ class QuorrinWindowTest : public QObject {
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
     QApplication::sendEvent(edit, &event);
     QApplication::processEvents();
-    QVERIFY2(chosen, qPrintable(QStringLiteral("context menu entry %1 not found or disabled; entries: %2")
-                                    .arg(entry, available)));
+    QVERIFY2(chosen, qPrintable(QStringLiteral("no enabled context menu entry \"%1\"; entries: %2")
+                                    .arg(entry, available.join(", "))));
   }
 
   QAbstractScrollArea* scrollArea() const {
@@ -300,18 +302,18 @@ private slots:
       row("paste with Shift+Insert") << "end" << "shift+insert" << true;
       row("undo with Ctrl+Z") << "typed" << "ctrl+z" << true;
       row("redo with Ctrl+Shift+Z") << "undone" << "ctrl+shift+z" << true;
-      row("context menu Undo") << "typed" << "menu:edit-undo" << true;
-      row("context menu Redo") << "undone" << "menu:edit-redo" << true;
-      row("context menu Cut") << "select" << "menu:edit-cut" << true;
-      row("context menu Paste") << "end" << "menu:edit-paste" << true;
-      row("context menu Delete") << "select" << "menu:edit-delete" << true;
+      row("context menu Undo") << "typed" << "menu:Undo" << true;
+      row("context menu Redo") << "undone" << "menu:Redo" << true;
+      row("context menu Cut") << "select" << "menu:Cut" << true;
+      row("context menu Paste") << "end" << "menu:Paste" << true;
+      row("context menu Delete") << "select" << "menu:Delete" << true;
       row("caret Left") << "end" << "left" << false;
       row("caret Home and End") << "end" << "home+end" << false;
       row("select with Shift+Home") << "end" << "shift+home" << false;
       row("select all with Ctrl+A") << "end" << "ctrl+a" << false;
       row("copy with Ctrl+C") << "select" << "ctrl+c" << false;
-      row("context menu Copy") << "select" << "menu:edit-copy" << false;
-      row("context menu Select All") << "end" << "menu:select-all" << false;
+      row("context menu Copy") << "select" << "menu:Copy" << false;
+      row("context menu Select All") << "end" << "menu:Select All" << false;
       row("mouse click into the text") << "end" << "click" << false;
       row("mouse double click selects a word") << "end" << "double-click" << false;
     }
