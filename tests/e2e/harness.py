@@ -177,11 +177,11 @@ class Desktop:
                                + ". Install them with scripts/deps.sh.")
         read_end, write_end = os.pipe()
         try:
-            self._server = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                 f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset"],
-                pass_fds=(write_end,), stdin=subprocess.DEVNULL,
-                stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.folder, "Xvfb.err"), "wb"))
+            with open(os.path.join(self.folder, "Xvfb.err"), "wb") as err:
+                self._server = subprocess.Popen(
+                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                     f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset"],
+                    pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
             _live.append(self._server)
             os.close(write_end)
             write_end = -1
@@ -197,9 +197,9 @@ class Desktop:
                          "QT_ACCESSIBILITY": "0", "NO_AT_BRIDGE": "1"})
         self.env.setdefault("XDG_RUNTIME_DIR", self.folder)
         if self.window_manager:
-            self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=open(os.path.join(self.folder, "openbox.err"), "wb"))
+            with open(os.path.join(self.folder, "openbox.err"), "wb") as err:
+                self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
             _live.append(self._wm)
             wait_for("openbox to manage the display", self._window_manager_ready, timeout=15)
 
@@ -341,7 +341,9 @@ class Desktop:
         self.settle()
 
     def click(self, x: int, y: int, button: int = 1) -> None:
-        self.tool(["xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button)])
+        # No --sync: it waits for a motion that never comes when the pointer is
+        # there already. The server handles the move before the click anyway.
+        self.tool(["xdotool", "mousemove", str(x), str(y), "click", str(button)])
         self.settle()
 
     def settle(self, seconds: float = 0.25) -> None:
