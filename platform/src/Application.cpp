@@ -78,6 +78,9 @@ void TApplication::DestroyForms() {
 void TApplication::Run() {
   TForm* main = MainForm();
   if (!main) return;
+  // The application's title is the name shown for the program while its
+  // window is minimised (the window title stays the form's caption).
+  main->setWindowIconText(Title());
   main->show();
   QApplication::exec();
 }

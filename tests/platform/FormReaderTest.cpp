@@ -1,0 +1,334 @@
+// The reader of stored form descriptions and the loader's checks: what a
+// well-formed description turns into, and the message each malformed one gives.
+
+#include "TestForms.h"
+#include "platform/FormReader.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <string>
+
+namespace {
+
+std::string str(const QString& s) { return s.toStdString(); }
+
+TEST(FormReader, ReadsObjectsPropertiesAndLinesInStoredOrder) {
+  const FormObject root = ReadFormDescription(QStringLiteral("object Form1: TForm1\n"
+                                                             "  Left = 334\n"
+                                                             "  Caption = 'Form1'\n"
+                                                             "  object Edit1: TEdit\n"
+                                                             "    Text = 'android'\n"
+                                                             "    OnChange = Edit1Change\n"
+                                                             "  end\n"
+                                                             "  Font.Style = [fsBold]\n"
+                                                             "  object Label1: TLabel\n"
+                                                             "  end\n"
+                                                             "end\n"),
+                                              QStringLiteral("TFORM1"));
+  EXPECT_EQ(str(root.name), "Form1");
+  EXPECT_EQ(str(root.className), "TForm1");
+  EXPECT_EQ(root.line, 1);
+  ASSERT_EQ(root.properties.size(), 3u);
+  EXPECT_EQ(str(root.properties[0].name), "Left");
+  EXPECT_EQ(root.properties[0].line, 2);
+  EXPECT_EQ(str(root.properties[1].name), "Caption");
+  EXPECT_EQ(str(root.properties[2].name), "Font.Style");
+  EXPECT_EQ(root.properties[2].line, 8);
+  ASSERT_EQ(root.children.size(), 2u);
+  EXPECT_EQ(str(root.children[0].name), "Edit1");
+  EXPECT_EQ(str(root.children[0].className), "TEdit");
+  EXPECT_EQ(root.children[0].line, 4);
+  ASSERT_EQ(root.children[0].properties.size(), 2u);
+  EXPECT_EQ(str(root.children[0].properties[0].name), "Text");
+  EXPECT_EQ(str(root.children[0].properties[1].name), "OnChange");
+  EXPECT_EQ(str(root.children[1].name), "Label1");
+  EXPECT_TRUE(root.children[1].properties.empty());
+}
+
+struct ValueCase {
+  const char* name;
+  const char* source;  // right-hand side of "X = ..."
+  FormValue::Kind kind;
+  int integer;
+  const char* text;   // String / Identifier, UTF-8
+  const char* items;  // Set, joined with '|'
+};
+
+class FormReaderValues : public testing::TestWithParam<ValueCase> {};
+
+TEST_P(FormReaderValues, ReadsEachKindOfValue) {
+  const ValueCase& c = GetParam();
+  const FormObject root = ReadFormDescription(
+      QStringLiteral("object F: TF\n  X = %1\nend\n").arg(QString::fromUtf8(c.source)), QStringLiteral("TF"));
+  ASSERT_EQ(root.properties.size(), 1u);
+  const FormValue& v = root.properties[0].value;
+  EXPECT_EQ(v.kind, c.kind);
+  EXPECT_EQ(v.line, 2);
+  switch (c.kind) {
+    case FormValue::Kind::Integer:
+      EXPECT_EQ(v.integer, c.integer);
+      break;
+    case FormValue::Kind::String:
+    case FormValue::Kind::Identifier:
+      EXPECT_EQ(str(v.text), c.text);
+      break;
+    case FormValue::Kind::Set:
+      EXPECT_EQ(str(v.items.join(QLatin1Char('|'))), c.items);
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FormReaderValues,
+    testing::Values(
+        ValueCase{"positive", "334", FormValue::Kind::Integer, 334, "", ""},
+        ValueCase{"negative", "-11", FormValue::Kind::Integer, -11, "", ""},
+        ValueCase{"explicit_plus", "+7", FormValue::Kind::Integer, 7, "", ""},
+        ValueCase{"smallest_int", "-2147483648", FormValue::Kind::Integer, -2147483647 - 1, "", ""},
+        ValueCase{"string", "'Form1'", FormValue::Kind::String, 0, "Form1", ""},
+        ValueCase{"leading_spaces_kept", "'    result'", FormValue::Kind::String, 0, "    result", ""},
+        ValueCase{"doubled_quote", "'It''s'", FormValue::Kind::String, 0, "It's", ""},
+        ValueCase{"only_a_quote", "''''", FormValue::Kind::String, 0, "'", ""},
+        ValueCase{"empty_string", "''", FormValue::Kind::String, 0, "", ""},
+        ValueCase{"unicode_string", "'\xc3\xa9\xd0\xb6\xf0\x9f\x98\x80'", FormValue::Kind::String, 0,
+                  "\xc3\xa9\xd0\xb6\xf0\x9f\x98\x80", ""},
+        ValueCase{"identifier", "clBtnFace", FormValue::Kind::Identifier, 0, "clBtnFace", ""},
+        ValueCase{"empty_set", "[]", FormValue::Kind::Set, 0, "", ""},
+        ValueCase{"one_item", "[fsBold]", FormValue::Kind::Set, 0, "", "fsBold"},
+        ValueCase{"items_with_spaces", "[ fsBold ,fsItalic,  fsUnderline ]", FormValue::Kind::Set, 0, "",
+                  "fsBold|fsItalic|fsUnderline"}),
+    [](const testing::TestParamInfo<ValueCase>& param) { return std::string(param.param.name); });
+
+TEST(FormReader, KeywordsIgnoreCaseAndCrLfLineEndsCount) {
+  const FormObject root =
+      ReadFormDescription(QStringLiteral("OBJECT F: TF\r\n  X = 1\r\n  Object E: TEdit\r\n  END\r\nEnd"),
+                          QStringLiteral("TF"));
+  ASSERT_EQ(root.children.size(), 1u);
+  EXPECT_EQ(root.children[0].line, 3);
+}
+
+// Loads `description` into a fresh TTestForm and returns the error message,
+// or "" when it loads.
+std::string loadError(const QString& description) {
+  TTestForm form;
+  try {
+    form.LoadFromString(description, QStringLiteral("TTESTFORM"));
+  } catch (const EFormError& e) {
+    return e.what();
+  }
+  return {};
+}
+
+struct Malformed {
+  const char* name;
+  const char* description;
+  const char* message;
+};
+
+class MalformedDescriptions : public testing::TestWithParam<Malformed> {};
+
+TEST_P(MalformedDescriptions, NameResourceLineAndWhatWasExpected) {
+  EXPECT_EQ(loadError(QString::fromUtf8(GetParam().description)), GetParam().message);
+}
+
+const char* const kFormProperties =
+    "Left, Top, Width, Height, Caption, Color, Font.Charset, Font.Color, Font.Height, Font.Name, Font.Style, "
+    "OldCreateOrder, PixelsPerInch, TextHeight";
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, MalformedDescriptions,
+    testing::Values(
+        // The layout.
+        Malformed{"empty", "",
+                  "Form resource TTESTFORM, line 1: expected 'object' at the start of the description but found the "
+                  "end of the description"},
+        Malformed{"no_object_keyword", "form TestForm: TTestForm\nend\n",
+                  "Form resource TTESTFORM, line 1: expected 'object' at the start of the description but found "
+                  "'form'"},
+        Malformed{"no_class", "object TestForm\n  Left = 1\nend\n",
+                  "Form resource TTESTFORM, line 2: expected ':' and a class name after the object name TestForm "
+                  "but found 'Left'"},
+        Malformed{"no_equals", "object TestForm: TTestForm\n  Left 1\nend\n",
+                  "Form resource TTESTFORM, line 2: expected '=' after the property name Left but found '1'"},
+        Malformed{"no_value", "object TestForm: TTestForm\n  Left =\nend\n",
+                  "Form resource TTESTFORM, line 3: expected a value for Left (a number, a 'string', a name or a "
+                  "[set]) but found 'end'"},
+        Malformed{"unterminated_string", "object TestForm: TTestForm\n  Caption = 'Form1\nend\n",
+                  "Form resource TTESTFORM, line 2: unterminated string; expected a closing ' before the end of "
+                  "the line"},
+        Malformed{"stray_character", "object TestForm: TTestForm\n  Left = 1\n  # comment\nend\n",
+                  "Form resource TTESTFORM, line 3: unexpected character '#'; expected a name, a number, a "
+                  "'string', '=', ':', '[', ']' or ','"},
+        Malformed{"unclosed_set", "object TestForm: TTestForm\n  Font.Style = [fsBold\nend\n",
+                  "Form resource TTESTFORM, line 3: expected ',' or ']' in the set of Font.Style but found 'end'"},
+        Malformed{"number_in_set", "object TestForm: TTestForm\n  Font.Style = [1]\nend\n",
+                  "Form resource TTESTFORM, line 2: expected a name in the set of Font.Style but found '1'"},
+        Malformed{"number_too_big", "object TestForm: TTestForm\n  Left = 2147483648\nend\n",
+                  "Form resource TTESTFORM, line 2: the number 2147483648 for Left is out of range; expected a "
+                  "whole number from -2147483648 to 2147483647"},
+        Malformed{"missing_end", "object TestForm: TTestForm\n  Left = 1\n",
+                  "Form resource TTESTFORM, line 3: expected 'end' to close object TestForm (opened at line 1) but "
+                  "found the end of the description"},
+        Malformed{"missing_inner_end",
+                  "object TestForm: TTestForm\n  object Edit1: TEdit\n    Left = 1\nend\n",
+                  "Form resource TTESTFORM, line 5: expected 'end' to close object TestForm (opened at line 1) but "
+                  "found the end of the description"},
+        Malformed{"trailing_text", "object TestForm: TTestForm\nend\nend\n",
+                  "Form resource TTESTFORM, line 3: expected nothing after the final 'end' but found 'end'"},
+        Malformed{"trailing_object", "object TestForm: TTestForm\nend\nobject Other: TTestForm\nend\n",
+                  "Form resource TTESTFORM, line 3: expected nothing after the final 'end' but found 'object'"},
+        // The meaning.
+        Malformed{"other_form_class", "object Form1: TForm1\nend\n",
+                  "Form resource TTESTFORM, line 1: the description is of class TForm1 but the form is a "
+                  "TTestForm; expected 'object <name>: TTestForm'"},
+        Malformed{"unknown_class", "object TestForm: TTestForm\n  object Memo1: TMemo\n  end\nend\n",
+                  "Form resource TTESTFORM, line 2: unknown class TMemo of object Memo1; expected TEdit, TLabel, "
+                  "TButton or TBevel"},
+        Malformed{"unknown_form_property", "object TestForm: TTestForm\n  Colour = clBtnFace\nend\n",
+                  "Form resource TTESTFORM, line 2: unknown property Colour of TestForm (TTestForm); expected one "
+                  "of Left, Top, Width, Height, Caption, Color, Font.Charset, Font.Color, Font.Height, Font.Name, "
+                  "Font.Style, OldCreateOrder, PixelsPerInch, TextHeight"},
+        Malformed{"caption_of_an_edit",
+                  "object TestForm: TTestForm\n  object Edit1: TEdit\n    Caption = 'x'\n  end\nend\n",
+                  "Form resource TTESTFORM, line 3: unknown property Caption of Edit1 (TEdit); expected one of "
+                  "Left, Top, Width, Height, Text, Font.Charset, Font.Color, Font.Height, Font.Name, Font.Style, "
+                  "ParentFont, TabOrder, OnChange"},
+        Malformed{"tab_order_of_a_label",
+                  "object TestForm: TTestForm\n  object Label1: TLabel\n    TabOrder = 0\n  end\nend\n",
+                  "Form resource TTESTFORM, line 3: unknown property TabOrder of Label1 (TLabel); expected one of "
+                  "Left, Top, Width, Height, Caption, Font.Charset, Font.Color, Font.Height, Font.Name, "
+                  "Font.Style, ParentFont"},
+        Malformed{"font_of_a_bevel",
+                  "object TestForm: TTestForm\n  object Bevel1: TBevel\n    Font.Height = -11\n  end\nend\n",
+                  "Form resource TTESTFORM, line 3: unknown property Font.Height of Bevel1 (TBevel); expected one "
+                  "of Left, Top, Width, Height"},
+        Malformed{"string_for_a_number", "object TestForm: TTestForm\n  Left = '334'\nend\n",
+                  "Form resource TTESTFORM, line 2: bad value '334' for Left of TestForm (TTestForm); expected a "
+                  "whole number"},
+        Malformed{"negative_width", "object TestForm: TTestForm\n  Width = -5\nend\n",
+                  "Form resource TTESTFORM, line 2: bad value -5 for Width of TestForm (TTestForm); expected a "
+                  "whole number not below 0"},
+        Malformed{"name_for_a_string", "object TestForm: TTestForm\n  Caption = Form1\nend\n",
+                  "Form resource TTESTFORM, line 2: bad value Form1 for Caption of TestForm (TTestForm); expected "
+                  "a 'quoted string'"},
+        Malformed{"unknown_colour", "object TestForm: TTestForm\n  Color = clPurple\nend\n",
+                  "Form resource TTESTFORM, line 2: bad value clPurple for Color of TestForm (TTestForm); expected "
+                  "a colour: clBtnFace, clWindowText, clWindow, clBtnText, clBlack or clWhite"},
+        Malformed{"unknown_charset", "object TestForm: TTestForm\n  Font.Charset = KLINGON_CHARSET\nend\n",
+                  "Form resource TTESTFORM, line 2: bad value KLINGON_CHARSET for Font.Charset of TestForm "
+                  "(TTestForm); expected a character set: DEFAULT_CHARSET, ANSI_CHARSET, SYMBOL_CHARSET, "
+                  "OEM_CHARSET, EASTEUROPE_CHARSET, RUSSIAN_CHARSET, GREEK_CHARSET, TURKISH_CHARSET or "
+                  "BALTIC_CHARSET"},
+        Malformed{"zero_font_height", "object TestForm: TTestForm\n  Font.Height = 0\nend\n",
+                  "Form resource TTESTFORM, line 2: bad value 0 for Font.Height of TestForm (TTestForm); expected "
+                  "a character height in pixels as a negative number (-11 is 8 points at 96 pixels per inch), or "
+                  "a cell height as a positive one"},
+        Malformed{"unknown_style", "object TestForm: TTestForm\n  Font.Style = [fsBold, fsBlink]\nend\n",
+                  "Form resource TTESTFORM, line 2: bad value [fsBold, fsBlink] for Font.Style of TestForm "
+                  "(TTestForm); expected a set of font styles from fsBold, fsItalic, fsUnderline and fsStrikeOut"},
+        Malformed{"style_not_a_set", "object TestForm: TTestForm\n  Font.Style = fsBold\nend\n",
+                  "Form resource TTESTFORM, line 2: bad value fsBold for Font.Style of TestForm (TTestForm); "
+                  "expected a set of font styles such as [fsBold, fsItalic]"},
+        Malformed{"number_for_a_boolean", "object TestForm: TTestForm\n  OldCreateOrder = 0\nend\n",
+                  "Form resource TTESTFORM, line 2: bad value 0 for OldCreateOrder of TestForm (TTestForm); "
+                  "expected True or False"},
+        Malformed{"zero_pixels_per_inch", "object TestForm: TTestForm\n  PixelsPerInch = 0\nend\n",
+                  "Form resource TTESTFORM, line 2: bad value 0 for PixelsPerInch of TestForm (TTestForm); "
+                  "expected a screen density from 24 to 960 pixels per inch"},
+        Malformed{"unknown_handler",
+                  "object TestForm: TTestForm\n  object Button1: TButton\n    OnClick = Button1Clik\n  end\nend\n",
+                  "Form resource TTESTFORM, line 3: unknown handler Button1Clik for OnClick of Button1 (TButton); "
+                  "expected a slot 'void Button1Clik(TObject* Sender)' in TTestForm"},
+        Malformed{"handler_with_other_parameters",
+                  "object TestForm: TTestForm\n  object Edit1: TEdit\n    OnChange = Resize\n  end\nend\n",
+                  "Form resource TTESTFORM, line 3: unknown handler Resize for OnChange of Edit1 (TEdit); expected "
+                  "a slot 'void Resize(TObject* Sender)' in TTestForm"},
+        Malformed{"handler_of_the_toolkit",
+                  "object TestForm: TTestForm\n  object Button1: TButton\n    OnClick = close\n  end\nend\n",
+                  "Form resource TTESTFORM, line 3: unknown handler close for OnClick of Button1 (TButton); "
+                  "expected a slot 'void close(TObject* Sender)' in TTestForm"},
+        Malformed{"string_for_a_handler",
+                  "object TestForm: TTestForm\n  object Button1: TButton\n    OnClick = 'Button1Click'\n  end\n"
+                  "end\n",
+                  "Form resource TTESTFORM, line 3: bad value 'Button1Click' for OnClick of Button1 (TButton); "
+                  "expected the name of a handler method of the form"},
+        Malformed{"field_of_another_class", "object TestForm: TTestForm\n  object Edit1: TLabel\n  end\nend\n",
+                  "Form resource TTESTFORM, line 2: the field Edit1 of TTestForm holds a TEdit but the description "
+                  "makes a TLabel; expected 'object Edit1: TEdit'"},
+        Malformed{"same_name_twice",
+                  "object TestForm: TTestForm\n  object Edit1: TEdit\n  end\n  object edit1: TEdit\n  end\nend\n",
+                  "Form resource TTESTFORM, line 4: a second object named edit1; expected every object to have its "
+                  "own name"},
+        Malformed{"object_inside_a_control",
+                  "object TestForm: TTestForm\n  object Edit1: TEdit\n    object Label1: TLabel\n    end\n  end\n"
+                  "end\n",
+                  "Form resource TTESTFORM, line 3: Edit1 (TEdit) cannot hold other objects; expected 'end' "
+                  "closing Edit1"}),
+    [](const testing::TestParamInfo<Malformed>& param) { return std::string(param.param.name); });
+
+TEST(FormReader, WellFormedTestDescriptionLoads) {
+  ASSERT_FALSE(testDescription().isEmpty());
+  EXPECT_EQ(loadError(testDescription()), "");
+}
+
+struct ResourceCase {
+  const char* name;
+  std::function<void()> load;
+  const char* message;
+};
+
+TEST(FormResources, MissingOrUnreadableDescriptionsSayWhatToDo) {
+  const ResourceCase cases[] = {
+      {"missing",
+       [] {
+         TEmptyForm form;
+         form.LoadFromResource();
+       },
+       "Resource TEmptyForm not found. The program was built without the description of its window (resource "
+       "TEMPTYFORM); rebuild or reinstall the program."},
+      {"not_utf8",
+       [] {
+         TGarbledForm form;
+         form.LoadFromResource();
+       },
+       "Resource TGARBLEDFORM cannot be read: it is not UTF-8 text; rebuild or reinstall the program with a valid "
+       "description."},
+      {"malformed",
+       [] {
+         TUnfinishedForm form;
+         form.LoadFromResource();
+       },
+       "Form resource TUNFINISHEDFORM, line 3: expected 'end' to close object Unfinished (opened at line 1) but "
+       "found the end of the description"},
+  };
+  for (const ResourceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.load();
+      ADD_FAILURE() << "loaded without error";
+    } catch (const EFormError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
+TEST(FormResources, FoundByTheUpperCasedClassName) {
+  TTestForm form;
+  EXPECT_EQ(str(form.ResourceName()), "TTESTFORM");
+  form.LoadFromResource();
+  EXPECT_EQ(str(form.objectName()), "TestForm");
+  ASSERT_NE(form.Edit1, nullptr);
+  EXPECT_EQ(str(form.Edit1->Text()), "first");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qt(argc, argv);
+  TApplication application(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,662 @@
+// The toolkit's forms, controls and application object on the offscreen
+// platform, driven with real key and mouse events.
+
+#include "TestForms.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// A pixel as 0xRRGGBB, to compare with a palette colour whatever its spec.
+QString rgbAt(const QImage& image, int x, int y) { return image.pixelColor(x, y).name(); }
+
+int fittedWidth(const QFont& font, const QString& text) {
+  return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
+QScrollArea* scrollAreaOf(TForm* form) {
+  for (QWidget* w = form->ClientArea(); w; w = w->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(w)) return area;
+  return nullptr;
+}
+
+}  // namespace
+
+class WidgetTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TTestForm> form;
+  QStringList errorCaptions;
+  QStringList errorMessages;
+
+  void loadForm(const QString& description) {
+    form = std::make_unique<TTestForm>();
+    form->LoadFromString(description, QStringLiteral("TTESTFORM"));
+  }
+
+  void showForm() {
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QApplication::processEvents();
+  }
+
+  QWidget* control(const QString& name) const { return form->findChild<QWidget*>(name); }
+
+  // Picks an entry of the edit's standard context menu with the keyboard.
+  void chooseFromContextMenu(TEdit* edit, const QString& entry) {
+    const QPoint at = edit->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+    QApplication::sendEvent(edit, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY2(menu, "the edit opened no context menu");
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions()) {
+      QString text = action->text();
+      text.remove(QLatin1Char('&'));
+      if (text.startsWith(entry) && action->isEnabled()) chosen = action;
+    }
+    QVERIFY2(chosen, qPrintable(QStringLiteral("no enabled entry %1 in the context menu").arg(entry)));
+    menu->setActiveAction(chosen);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QApplication::processEvents();
+  }
+
+private slots:
+  void initTestCase() {
+    QVERIFY(Application);
+    Application->SetErrorBox([this](const QString& caption, const QString& message) {
+      errorCaptions << caption;
+      errorMessages << message;
+    });
+  }
+
+  void init() {
+    errorCaptions.clear();
+    errorMessages.clear();
+    loadForm(testDescription());
+  }
+
+  void cleanup() { form.reset(); }
+
+  // ------------------------------------------------------------- loading
+
+  void formTakesStoredProperties() {
+    QCOMPARE(form->objectName(), QStringLiteral("TestForm"));
+    QCOMPARE(form->Caption(), QStringLiteral("Test form"));
+    QCOMPARE(form->StoredBounds(), QRect(100, 50, 400, 300));
+    QVERIFY(!form->isVisible());
+    QCOMPARE(form->ClientArea()->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
+    QCOMPARE(form->ClientArea()->font().pixelSize(), 11);
+    // No handler ran while loading, though the stored texts were set.
+    QCOMPARE(form->edit1Changes, 0);
+    QCOMPARE(form->edit2Changes, 0);
+    QCOMPARE(form->clicks, 0);
+  }
+
+  void controlsTakeStoredProperties_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QPoint>("topLeft");
+    QTest::addColumn<QSize>("size");  // width -1: fitted to the caption
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pixelSize");  // 0: no font of its own to check
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("label") << "Label1" << QPoint(20, 10) << QSize(-1, 13) << "Name" << 11 << false;
+    QTest::newRow("bevel") << "Bevel1" << QPoint(10, 5) << QSize(300, 120) << "" << 0 << false;
+    QTest::newRow("edit created first") << "Edit2" << QPoint(20, 60) << QSize(200, 21) << "second" << 11 << false;
+    QTest::newRow("edit created second") << "Edit1" << QPoint(20, 30) << QSize(200, 21) << "first" << 11 << false;
+    QTest::newRow("button with own font") << "Button1" << QPoint(20, 90) << QSize(75, 25) << "Go" << 13 << true;
+  }
+  void controlsTakeStoredProperties() {
+    QFETCH(QString, name);
+    QFETCH(QPoint, topLeft);
+    QFETCH(QSize, size);
+    QFETCH(QString, text);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, bold);
+    QWidget* w = control(name);
+    QVERIFY(w);
+    QCOMPARE(w->parentWidget(), form->ClientArea());
+    // The published field holds the same control.
+    QCOMPARE(form->property(name.toUtf8().constData()).value<QObject*>(), static_cast<QObject*>(w));
+    QCOMPARE(w->pos(), topLeft);
+    QCOMPARE(w->height(), size.height());
+    if (size.width() >= 0) QCOMPARE(w->width(), size.width());
+    if (auto* edit = qobject_cast<TEdit*>(w)) QCOMPARE(edit->Text(), text);
+    if (auto* label = qobject_cast<TLabel*>(w)) {
+      QCOMPARE(label->Caption(), text);
+      QCOMPARE(label->width(), fittedWidth(label->font(), text));
+    }
+    if (auto* button = qobject_cast<TButton*>(w)) QCOMPARE(button->Caption(), text);
+    if (pixelSize > 0) {
+      QCOMPARE(w->font().pixelSize(), pixelSize);
+      QCOMPARE(w->font().bold(), bold);
+      QCOMPARE(QFontInfo(w->font()).family(), QStringLiteral("Liberation Sans"));
+      QCOMPARE(w->palette().color(w->foregroundRole()), QApplication::palette().color(QPalette::WindowText));
+    }
+  }
+
+  void editDefaults() {
+    QCOMPARE(form->Edit1->maxLength(), std::numeric_limits<int>::max());
+    QVERIFY(!form->Edit1->isReadOnly());
+    QCOMPARE(form->Edit1->echoMode(), QLineEdit::Normal);
+    // Longer than Qt's default limit of 32767 characters.
+    showForm();
+    const QString longText(40000, QLatin1Char('a'));
+    QApplication::clipboard()->setText(longText);
+    QTest::keyClick(form->Edit1, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(form->Edit1->Text(), longText);
+  }
+
+  // The faces the descriptions name are not on Linux; the stand-in must
+  // measure as the original did, or every stored layout would be rescaled.
+  void fontSubstitution_data() {
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("textHeight");
+    QTest::newRow("form font") << "MS Sans Serif" << 11 << false << "Liberation Sans" << 13;
+    QTest::newRow("bold 10 points") << "MS Sans Serif" << 13 << true << "Liberation Sans" << 15;
+    QTest::newRow("large bold") << "Myriad Web" << 23 << true << "Liberation Sans" << 26;
+  }
+  void fontSubstitution() {
+    QFETCH(QString, face);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, bold);
+    QFETCH(QString, family);
+    QFETCH(int, textHeight);
+    QFont font(face);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    QCOMPARE(QFontInfo(font).family(), family);
+    QCOMPARE(TForm::TextHeightOf(font), textHeight);
+  }
+
+  void scaling_data() {
+    QTest::addColumn<int>("pixelsPerInch");
+    QTest::addColumn<int>("textHeight");
+    QTest::addColumn<int>("formPixels");
+    QTest::addColumn<int>("buttonPixels");
+    QTest::addColumn<QRect>("edit1");
+    QTest::newRow("as designed") << 96 << 13 << 11 << 13 << QRect(20, 30, 200, 21);
+    // The form font measures 13 where 26 was stored: the children shrink by half.
+    QTest::newRow("text twice as high at design time") << 96 << 26 << 11 << 7 << QRect(10, 15, 100, 21);
+    // Designed at 192 pixels per inch: fonts half as high on this 96 dpi
+    // screen; the 6-pixel form font measures 7, as stored, so nothing moves.
+    QTest::newRow("designed at twice the density") << 192 << 7 << 6 << 7 << QRect(20, 30, 200, 15);
+  }
+  void scaling() {
+    QFETCH(int, pixelsPerInch);
+    QFETCH(int, textHeight);
+    QFETCH(int, formPixels);
+    QFETCH(int, buttonPixels);
+    QFETCH(QRect, edit1);
+    QString description = testDescription();
+    description.replace(QStringLiteral("PixelsPerInch = 96"), QStringLiteral("PixelsPerInch = %1").arg(pixelsPerInch));
+    description.replace(QStringLiteral("TextHeight = 13"), QStringLiteral("TextHeight = %1").arg(textHeight));
+    loadForm(description);
+    QCOMPARE(form->ClientArea()->font().pixelSize(), formPixels);
+    QCOMPARE(form->Button1->font().pixelSize(), buttonPixels);
+    QCOMPARE(form->Edit1->geometry(), edit1);
+    // The form's own place and size are never scaled.
+    QCOMPARE(form->StoredBounds(), QRect(100, 50, 400, 300));
+  }
+
+  // ------------------------------------------------------------- window
+
+  void opensAtStoredPlaceTitledByCaption() {
+    showForm();
+    QCOMPARE(form->frameGeometry(), QRect(100, 50, 400, 300));
+    QCOMPARE(form->windowHandle()->title(), QStringLiteral("Test form"));
+  }
+
+  void scrollBars_data() {
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("horizontal");
+    QTest::addColumn<bool>("vertical");
+    QTest::newRow("empty form made tiny") << true << QSize(30, 30) << false << false;
+    QTest::newRow("empty form made large") << true << QSize(900, 700) << false << false;
+    QTest::newRow("controls fit") << false << QSize(400, 300) << false << false;
+    QTest::newRow("narrower than the controls") << false << QSize(150, 300) << true << false;
+    QTest::newRow("lower than the controls") << false << QSize(400, 60) << false << true;
+    QTest::newRow("smaller both ways") << false << QSize(60, 60) << true << true;
+  }
+  void scrollBars() {
+    QFETCH(bool, empty);
+    QFETCH(QSize, size);
+    QFETCH(bool, horizontal);
+    QFETCH(bool, vertical);
+    if (empty) loadForm(QStringLiteral("object TestForm: TTestForm\n  Width = 300\n  Height = 200\nend\n"));
+    showForm();
+    form->resize(size);
+    QApplication::processEvents();
+    QScrollArea* area = scrollAreaOf(form.get());
+    QVERIFY(area);
+    QCOMPARE(area->horizontalScrollBar()->isVisible(), horizontal);
+    QCOMPARE(area->verticalScrollBar()->isVisible(), vertical);
+    if (!empty) {
+      // Resizing moves no control.
+      QCOMPARE(form->Edit1->pos(), QPoint(20, 30));
+      QCOMPARE(form->Edit1->mapTo(form.get(), QPoint(0, 0)), QPoint(20, 30));
+    }
+  }
+
+  void clientAreaPaintsInFormColour() {
+    loadForm(QStringLiteral("object TestForm: TTestForm\n  Width = 120\n  Height = 80\n  Color = clWhite\nend\n"));
+    showForm();
+    const QImage image = form->grab().toImage();
+    QCOMPARE(rgbAt(image, 60, 40), QStringLiteral("#ffffff"));
+    QCOMPARE(rgbAt(image, 1, 1), QStringLiteral("#ffffff"));
+  }
+
+  // ------------------------------------------------------------- painting
+
+  void bevelPaintsAOnePixelSunkenFrameOnly() {
+    showForm();
+    const QImage image = form->ClientArea()->grab().toImage();
+    const QColor shadow = form->Bevel1->palette().color(QPalette::Dark);
+    const QColor highlight = form->Bevel1->palette().color(QPalette::Light);
+    const QColor face = form->ClientArea()->palette().color(QPalette::Window);
+    QVERIFY(shadow != face && highlight != face);
+    const QRect b = form->Bevel1->geometry();
+    QCOMPARE(rgbAt(image, b.left(), b.top()), shadow.name());
+    QCOMPARE(rgbAt(image, b.left() + 100, b.top()), shadow.name());
+    QCOMPARE(rgbAt(image, b.left(), b.top() + 50), shadow.name());
+    QCOMPARE(rgbAt(image, b.right(), b.top() + 50), highlight.name());
+    QCOMPARE(rgbAt(image, b.left() + 100, b.bottom()), highlight.name());
+    QCOMPARE(rgbAt(image, b.right(), b.bottom()), highlight.name());
+    // Nothing inside: one pixel in, and in an empty corner.
+    QCOMPARE(rgbAt(image, b.left() + 1, b.top() + 1), face.name());
+    QCOMPARE(rgbAt(image, b.right() - 30, b.bottom() - 3), face.name());
+  }
+
+  void paintingOrder_data() {
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QString>("expected");
+    // A bevel created after a label draws its frame over the label.
+    QTest::newRow("bevel over earlier label") << QPoint(25, 105) << "shadow";
+    // A label created after a bevel hides the frame under its opaque box.
+    QTest::newRow("label over earlier bevel") << QPoint(25, 5) << "face";
+    // An edit lies over a label even when the label comes later.
+    QTest::newRow("edit over later label") << QPoint(40, 210) << "base";
+  }
+  void paintingOrder() {
+    QFETCH(QPoint, at);
+    QFETCH(QString, expected);
+    loadForm(QStringLiteral("object TestForm: TTestForm\n"
+                            "  Width = 300\n  Height = 300\n"
+                            "  object Upper: TBevel\n    Left = 5\n    Top = 5\n    Width = 200\n    Height = 50\n  end\n"
+                            "  object OverBevel: TLabel\n    Left = 20\n    Top = 0\n    Caption = '          '\n  end\n"
+                            "  object UnderBevel: TLabel\n    Left = 20\n    Top = 100\n    Caption = '          '\n  end\n"
+                            "  object Lower: TBevel\n    Left = 5\n    Top = 105\n    Width = 200\n    Height = 50\n  end\n"
+                            "  object Field: TEdit\n    Left = 20\n    Top = 200\n    Width = 100\n    Height = 21\n  end\n"
+                            "  object UnderEdit: TLabel\n    Left = 30\n    Top = 205\n    Caption = '          '\n  end\n"
+                            "end\n"));
+    showForm();
+    const QImage image = form->ClientArea()->grab().toImage();
+    const QPalette palette = form->ClientArea()->palette();
+    const QColor colour = expected == QLatin1String("shadow") ? palette.color(QPalette::Dark)
+                          : expected == QLatin1String("face") ? palette.color(QPalette::Window)
+                                                              : palette.color(QPalette::Base);
+    QCOMPARE(rgbAt(image, at.x(), at.y()), colour.name());
+  }
+
+  // ------------------------------------------------------------- labels
+
+  void labelAutoSize_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("longer") << "A much longer caption than before";
+    QTest::newRow("shorter") << "N";
+    QTest::newRow("leading spaces count") << "    result";
+    QTest::newRow("empty") << "";
+  }
+  void labelAutoSize() {
+    QFETCH(QString, caption);
+    TLabel* label = form->Label1;
+    label->SetCaption(caption);
+    QCOMPARE(label->pos(), QPoint(20, 10));
+    QCOMPARE(label->width(), fittedWidth(label->font(), caption));
+    QCOMPARE(label->height(), 13);
+    if (caption.startsWith(QLatin1Char(' ')))
+      QVERIFY(label->width() > fittedWidth(label->font(), caption.trimmed()));
+  }
+
+  void labelWithoutAutoSizeKeepsItsBox() {
+    TLabel* label = form->Label1;
+    label->SetAutoSize(false);
+    label->resize(100, 40);
+    label->SetCaption(QStringLiteral("A much longer caption than before"));
+    QCOMPARE(label->size(), QSize(100, 40));
+  }
+
+  // ------------------------------------------------------------- focus
+
+  void firstControlInTabOrderHasFocusWithTextSelected() {
+    showForm();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Edit1));
+    QCOMPARE(form->Edit1->selectedText(), QStringLiteral("first"));
+    // The first key typed replaces the text.
+    QTest::keyClick(form->Edit1, Qt::Key_X);
+    QCOMPARE(form->Edit1->Text(), QStringLiteral("x"));
+  }
+
+  void tabOrder_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("Tab") << QList<int>{Qt::Key_Tab} << "Edit2";
+    QTest::newRow("Tab Tab") << QList<int>{Qt::Key_Tab, Qt::Key_Tab} << "Button1";
+    QTest::newRow("Tab wraps around") << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab} << "Edit1";
+    QTest::newRow("Shift+Tab wraps back") << QList<int>{Qt::Key_Backtab} << "Button1";
+    QTest::newRow("Shift+Tab twice") << QList<int>{Qt::Key_Backtab, Qt::Key_Backtab} << "Edit2";
+  }
+  void tabOrder() {
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, focus);
+    showForm();
+    for (int key : keys) {
+      QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key),
+                      key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    // Entered from the keyboard, an edit selects its whole text.
+    if (auto* edit = qobject_cast<TEdit*>(QApplication::focusWidget())) QCOMPARE(edit->selectedText(), edit->Text());
+  }
+
+  void mouseClicksNeitherSelectAllNorFocusLabels() {
+    showForm();
+    QTest::mouseClick(form->Edit2, Qt::LeftButton, Qt::NoModifier, QPoint(5, 10));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Edit2));
+    QVERIFY(!form->Edit2->hasSelectedText());
+    QTest::mouseClick(form->Label1, Qt::LeftButton);
+    QTest::mouseClick(form->Bevel1, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Edit2));
+  }
+
+  // ------------------------------------------------------------- keys and clicks
+
+  void keys_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("Return on the button") << "Button1" << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+    QTest::newRow("keypad Enter on the button") << "Button1" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+    QTest::newRow("Space on the button") << "Button1" << int(Qt::Key_Space) << int(Qt::NoModifier) << 1;
+    QTest::newRow("Ctrl+Return on the button") << "Button1" << int(Qt::Key_Return) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("Escape on the button") << "Button1" << int(Qt::Key_Escape) << int(Qt::NoModifier) << 0;
+    QTest::newRow("F1 on the button") << "Button1" << int(Qt::Key_F1) << int(Qt::NoModifier) << 0;
+    QTest::newRow("Return in an edit") << "Edit1" << int(Qt::Key_Return) << int(Qt::NoModifier) << 0;
+    QTest::newRow("keypad Enter in an edit") << "Edit1" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 0;
+    QTest::newRow("Escape in an edit") << "Edit1" << int(Qt::Key_Escape) << int(Qt::NoModifier) << 0;
+  }
+  void keys() {
+    QFETCH(QString, target);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, clicks);
+    showForm();
+    QWidget* w = control(target);
+    w->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w, static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
+    QApplication::processEvents();
+    QCOMPARE(form->clicks, clicks);
+    if (clicks > 0) QCOMPARE(form->lastSender, static_cast<QObject*>(form->Button1));
+    // Nothing closes the form, nothing moves the focus, no text changes.
+    QVERIFY(form->isVisible());
+    QCOMPARE(QApplication::focusWidget(), w);
+    QCOMPARE(form->Edit1->Text(), QStringLiteral("first"));
+    QCOMPARE(form->edit1Changes, 0);
+  }
+
+  void mouseClickOnTheButton() {
+    showForm();
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(form->clicks, 1);
+    QCOMPARE(form->lastSender, static_cast<QObject*>(form->Button1));
+    // Pressed and released elsewhere: no click.
+    QTest::mousePress(form->Button1, Qt::LeftButton);
+    QTest::mouseRelease(form->Button1, Qt::LeftButton, Qt::NoModifier, QPoint(-20, -20));
+    QCOMPARE(form->clicks, 1);
+  }
+
+  // ------------------------------------------------------------- OnChange
+
+  void userEditsRaiseOnChange_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("changes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("typing over the selection") << "type" << 1 << "x";
+    QTest::newRow("Backspace") << "backspace" << 1 << "firs";
+    QTest::newRow("Delete") << "delete" << 1 << "irst";
+    QTest::newRow("cut with Ctrl+X") << "cut" << 1 << "";
+    QTest::newRow("paste with Ctrl+V") << "paste" << 1 << "firstabc";
+    QTest::newRow("undo with Ctrl+Z") << "undo" << 2 << "first";
+    QTest::newRow("redo with Ctrl+Shift+Z") << "redo" << 3 << "x";
+    QTest::newRow("context menu Paste") << "menu paste" << 1 << "firstabc";
+    QTest::newRow("context menu Delete") << "menu delete" << 1 << "";
+    QTest::newRow("context menu Undo") << "menu undo" << 2 << "first";
+    QTest::newRow("moving the caret") << "move" << 0 << "first";
+    QTest::newRow("selecting") << "select" << 0 << "first";
+    QTest::newRow("Backspace at the start") << "backspace at start" << 0 << "first";
+    QTest::newRow("copy") << "copy" << 0 << "first";
+    QTest::newRow("text set by the program") << "program" << 0 << "by program";
+  }
+  void userEditsRaiseOnChange() {
+    QFETCH(QString, action);
+    QFETCH(int, changes);
+    QFETCH(QString, text);
+    showForm();
+    TEdit* edit = form->Edit1;
+    QApplication::clipboard()->setText(QStringLiteral("abc"));
+    auto key = [edit](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(edit, k, m); };
+    if (action == QLatin1String("type")) {
+      key(Qt::Key_X);
+    } else if (action == QLatin1String("backspace")) {
+      key(Qt::Key_End);
+      key(Qt::Key_Backspace);
+    } else if (action == QLatin1String("delete")) {
+      key(Qt::Key_Home);
+      key(Qt::Key_Delete);
+    } else if (action == QLatin1String("cut")) {
+      key(Qt::Key_X, Qt::ControlModifier);
+    } else if (action == QLatin1String("paste")) {
+      key(Qt::Key_End);
+      key(Qt::Key_V, Qt::ControlModifier);
+    } else if (action == QLatin1String("undo")) {
+      key(Qt::Key_X);
+      key(Qt::Key_Z, Qt::ControlModifier);
+    } else if (action == QLatin1String("redo")) {
+      key(Qt::Key_X);
+      key(Qt::Key_Z, Qt::ControlModifier);
+      key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    } else if (action == QLatin1String("menu paste")) {
+      key(Qt::Key_End);
+      chooseFromContextMenu(edit, QStringLiteral("Paste"));
+    } else if (action == QLatin1String("menu delete")) {
+      chooseFromContextMenu(edit, QStringLiteral("Delete"));
+    } else if (action == QLatin1String("menu undo")) {
+      key(Qt::Key_X);
+      chooseFromContextMenu(edit, QStringLiteral("Undo"));
+    } else if (action == QLatin1String("move")) {
+      key(Qt::Key_Home);
+      key(Qt::Key_Right);
+      key(Qt::Key_End);
+    } else if (action == QLatin1String("select")) {
+      key(Qt::Key_Home, Qt::ShiftModifier);
+      key(Qt::Key_Right, Qt::ShiftModifier);
+    } else if (action == QLatin1String("backspace at start")) {
+      key(Qt::Key_Home);
+      key(Qt::Key_Backspace);
+    } else if (action == QLatin1String("copy")) {
+      key(Qt::Key_C, Qt::ControlModifier);
+    } else if (action == QLatin1String("program")) {
+      edit->SetText(QStringLiteral("by program"));
+    }
+    QCOMPARE(edit->Text(), text);
+    QCOMPARE(form->edit1Changes, changes);
+    QCOMPARE(form->edit2Changes, 0);
+    if (changes > 0) QCOMPARE(form->lastSender, static_cast<QObject*>(edit));
+  }
+
+  // ------------------------------------------------------------- errors
+
+  void handlerExceptionsGoToTheErrorBox_data() {
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("standard exception") << int(TTestForm::Failure::StdException)
+                                        << "The evaluation failed: the pattern is too long.";
+    QTest::newRow("out of memory") << int(TTestForm::Failure::BadAlloc)
+                                   << "Out of memory. Close other programs and try again.";
+    QTest::newRow("not an exception class") << int(TTestForm::Failure::NotAnException)
+                                            << "An unknown error occurred; the operation was not completed.";
+  }
+  void handlerExceptionsGoToTheErrorBox() {
+    QFETCH(int, failure);
+    QFETCH(QString, message);
+    showForm();
+    form->failure = static_cast<TTestForm::Failure>(failure);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(form->clicks, 1);
+    QCOMPARE(errorCaptions, QStringList{Application->Title()});
+    QCOMPARE(errorMessages, QStringList{message});
+    // The program carries on: the next click runs the handler again.
+    form->failure = TTestForm::Failure::None;
+    form->Button1->setFocus();
+    QTest::keyClick(form->Button1, Qt::Key_Space);
+    QCOMPARE(form->clicks, 2);
+    QCOMPARE(errorMessages.size(), 1);
+    QVERIFY(form->isVisible());
+  }
+
+  void applicationTitleComesFromTheExecutable() {
+    QCOMPARE(Application->Title(), TApplication::DefaultTitle(QCoreApplication::applicationFilePath()));
+    QCOMPARE(Application->Title(), QStringLiteral("platform_widget_tests"));
+  }
+
+  void defaultTitle_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("upper case with extension") << "MABBLE.EXE" << "Mabble";
+    QTest::newRow("several dots") << "my.app.bin" << "my";
+    QTest::newRow("directory dropped") << "/usr/local/bin/Mabble" << "Mabble";
+    QTest::newRow("dot in a directory") << "/opt/q.d/QUORRIN" << "Quorrin";
+    QTest::newRow("backslash directory") << "C:\\Programs\\QUORRIN.EXE" << "Quorrin";
+    QTest::newRow("first letter kept lower case") << "mABBLE" << "mabble";
+    QTest::newRow("non-ASCII letters") << QString::fromUtf8("ÉCOLE.EXE") << QString::fromUtf8("École");
+    QTest::newRow("leading dot") << ".hidden" << "";
+    QTest::newRow("empty") << "" << "";
+  }
+  void defaultTitle() {
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QCOMPARE(TApplication::DefaultTitle(path), title);
+  }
+
+  // ------------------------------------------------------------- the program
+
+  void missingDescriptionEndsWithApplicationError() {
+    static int argc = 1;
+    static char name[] = "platform_widget_tests";
+    static char* argv[] = {name, nullptr};
+    TEmptyForm* empty = nullptr;
+    const int code = RunProgram(argc, argv, [&] {
+      Application->Initialize();
+      Application->CreateForm(empty);
+      Application->Run();
+    });
+    QCOMPARE(code, 1);
+    QCOMPARE(empty, nullptr);
+    QCOMPARE(Application->MainForm(), nullptr);
+    QCOMPARE(errorCaptions, QStringList{QStringLiteral("Application Error")});
+    QVERIFY2(errorMessages.value(0).startsWith(QStringLiteral("Resource TEmptyForm not found")),
+             qPrintable(errorMessages.value(0)));
+  }
+
+  void exceptionFromTheMainSequenceEndsWithApplicationError() {
+    static int argc = 1;
+    static char name[] = "platform_widget_tests";
+    static char* argv[] = {name, nullptr};
+    TTestForm* made = nullptr;
+    QPointer<TForm> watch;
+    const int code = RunProgram(argc, argv, [&] {
+      Application->CreateForm(made);
+      watch = made;
+      throw std::runtime_error("Start-up failed.");
+    });
+    QCOMPARE(code, 1);
+    QCOMPARE(errorCaptions, QStringList{QStringLiteral("Application Error")});
+    QCOMPARE(errorMessages, QStringList{QStringLiteral("Start-up failed.")});
+    QVERIFY2(!watch, "the forms the application owns are destroyed");
+  }
+
+  void closingTheMainFormEndsTheProgramWithZero_data() {
+    QTest::addColumn<bool>("closeSecondFirst");
+    QTest::newRow("main form closed") << false;
+    QTest::newRow("other form closed first") << true;
+  }
+  void closingTheMainFormEndsTheProgramWithZero() {
+    QFETCH(bool, closeSecondFirst);
+    static int argc = 1;
+    static char name[] = "platform_widget_tests";
+    static char* argv[] = {name, nullptr};
+    int initialised = 0;
+    TApplication::SetInitializationHook([&] { ++initialised; });
+    TTestForm* first = nullptr;
+    TTestForm* second = nullptr;
+    QPointer<TForm> watchFirst;
+    bool mainVisibleAfterSecondClosed = false;
+    bool wasVisible = false;
+    const int code = RunProgram(argc, argv, [&] {
+      Application->Initialize();
+      Application->CreateForm(first);
+      Application->CreateForm(second);
+      watchFirst = first;
+      QCOMPARE(Application->MainForm(), static_cast<TForm*>(first));
+      QTimer::singleShot(0, first, [&] {
+        wasVisible = first->isVisible();
+        if (closeSecondFirst) {
+          second->show();
+          second->close();
+          QApplication::processEvents();
+          mainVisibleAfterSecondClosed = first->isVisible();
+        }
+        first->close();
+      });
+      Application->Run();
+    });
+    TApplication::SetInitializationHook(nullptr);
+    QCOMPARE(code, 0);
+    QCOMPARE(initialised, 1);
+    QVERIFY(wasVisible);
+    if (closeSecondFirst) QVERIFY(mainVisibleAfterSecondClosed);
+    QVERIFY(errorMessages.isEmpty());
+    QVERIFY2(!watchFirst, "the main form is destroyed after the program ends");
+  }
+};
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qt(argc, argv);
+  TApplication application(argc, argv);
+  WidgetTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "WidgetTest.moc"
