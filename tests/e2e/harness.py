@@ -14,6 +14,7 @@ tesseract-ocr.
 from __future__ import annotations
 
 import atexit
+import ctypes
 import dataclasses
 import os
 import re
@@ -67,6 +68,15 @@ class Rect:
 _live: list[subprocess.Popen] = []
 
 
+def _die_with_parent() -> None:
+    """Runs in each child before exec: the kernel ends it when this process dies,
+    even by SIGKILL (a test runner's timeout), so no Xvfb or program is left over."""
+    try:
+        ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
+        pass
+
+
 def _end(process: subprocess.Popen, grace: float = 3.0) -> None:
     if process.poll() is None:
         try:
@@ -109,7 +119,7 @@ class Program:
         self.stderr_path = os.path.join(desktop.folder, f"{name}-{len(_live)}.err")
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             self.process = subprocess.Popen(self.args, env=desktop.env, stdout=out, stderr=err,
-                                            stdin=subprocess.DEVNULL)
+                                            stdin=subprocess.DEVNULL, preexec_fn=_die_with_parent)
         _live.append(self.process)
 
     @property
@@ -181,7 +191,8 @@ class Desktop:
                 self._server = subprocess.Popen(
                     ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
                      f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset"],
-                    pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
+                    pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err,
+                    preexec_fn=_die_with_parent)
             _live.append(self._server)
             os.close(write_end)
             write_end = -1
@@ -199,7 +210,8 @@ class Desktop:
         if self.window_manager:
             with open(os.path.join(self.folder, "openbox.err"), "wb") as err:
                 self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
+                                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err,
+                                            preexec_fn=_die_with_parent)
             _live.append(self._wm)
             wait_for("openbox to manage the display", self._window_manager_ready, timeout=15)
 
@@ -398,5 +410,5 @@ class Desktop:
             wait_for(f'the screen to read "{expected}"', probe, timeout=timeout, interval=0.2)
         except HarnessError:
             raise HarnessError(f'Expected to read "{expected}" at {rect}, read "{seen[0]}" '
-                               f"(crop kept in {self.folder}).") from None
+                               f"(screenshots in {self.folder}; set E2E_KEEP=1 to keep them).") from None
         return seen[0]

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontInfo>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -189,6 +190,12 @@ private slots:
       QCOMPARE(field->font().pixelSize(), pixelSize);
       QCOMPARE(field->font().bold(), bold);
       QCOMPARE(field->font().family(), family);
+      // The Windows faces are not installed here: the face drawn must be one
+      // of the stand-ins the toolkit names for them, not an arbitrary default.
+      const QString drawn = QFontInfo(field->font()).family();
+      QVERIFY2(QFont::substitutes(family).contains(drawn, Qt::CaseInsensitive),
+               qPrintable(QStringLiteral("%1 is drawn in %2, not in one of %3")
+                              .arg(family, drawn, QFont::substitutes(family).join(", "))));
     }
   }
 
