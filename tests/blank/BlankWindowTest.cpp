@@ -1,0 +1,178 @@
+// Mabble's window as its stored description makes it: place, size, title,
+// colour, and a client area that stays empty whatever the user does.
+
+#include "TForm1.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QImage>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <memory>
+
+namespace {
+
+int argcForRun = 1;
+char programName[] = "blank_window_tests";
+char* argvForRun[] = {programName, nullptr};
+
+// The distinct colours in the client area.
+QSet<QRgb> coloursOf(QWidget* widget) {
+  const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+  return colours;
+}
+
+QScrollArea* scrollAreaOf(TForm* form) {
+  for (QWidget* w = form->ClientArea(); w; w = w->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(w)) return area;
+  return nullptr;
+}
+
+}  // namespace
+
+class BlankWindowTest : public QObject {
+  Q_OBJECT
+
+  TForm1* Form1 = nullptr;
+  QStringList errors;
+
+  void createAndShow() {
+    Application->CreateForm(Form1);
+    QVERIFY(Form1);
+    Form1->show();
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+  }
+
+  QRgb buttonFace() const { return QApplication::palette().color(QPalette::Button).rgb() | 0xff000000u; }
+
+private slots:
+  void initTestCase() {
+    Application->SetErrorBox([this](const QString& caption, const QString& message) {
+      errors << caption + QStringLiteral(": ") + message;
+    });
+  }
+
+  void cleanup() {
+    Application->DestroyForms();
+    Form1 = nullptr;
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+  }
+
+  void storedDescriptionMakesTheWindow() {
+    Application->CreateForm(Form1);
+    QVERIFY(Form1);
+    QCOMPARE(Application->MainForm(), static_cast<TForm*>(Form1));
+    QCOMPARE(Form1->objectName(), QStringLiteral("Form1"));
+    QCOMPARE(Form1->Caption(), QStringLiteral("Form1"));
+    QCOMPARE(Form1->StoredBounds(), QRect(203, 224, 696, 480));
+    QVERIFY2(!Form1->isVisible(), "loaded but hidden until the program runs");
+    QVERIFY(Form1->ClientArea()->findChildren<QWidget*>().isEmpty());
+    // The form font: 11-pixel characters in the stand-in for MS Sans Serif,
+    // measuring the stored 13 pixels, so nothing is rescaled.
+    const QFont font = Form1->ClientArea()->font();
+    QCOMPARE(font.pixelSize(), 11);
+    QVERIFY(!font.bold() && !font.italic() && !font.underline() && !font.strikeOut());
+    QCOMPARE(QFontInfo(font).family(), QStringLiteral("Liberation Sans"));
+    QCOMPARE(TForm::TextHeightOf(font), 13);
+  }
+
+  void opensAtStoredPlaceInButtonFace() {
+    createAndShow();
+    QCOMPARE(Form1->frameGeometry(), QRect(203, 224, 696, 480));
+    QCOMPARE(Form1->windowHandle()->title(), QStringLiteral("Form1"));
+    QCOMPARE(coloursOf(Form1), QSet<QRgb>{buttonFace()});
+  }
+
+  void inputChangesNothing_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("F1") << int(Qt::Key_F1) << int(Qt::NoModifier);
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    QTest::newRow("a letter") << int(Qt::Key_A) << int(Qt::NoModifier);
+  }
+  void inputChangesNothing() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    createAndShow();
+    QTest::keyClick(Form1, static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
+    QTest::mouseClick(Form1->ClientArea(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+    QTest::mouseDClick(Form1->ClientArea(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QApplication::processEvents();
+    QVERIFY(Form1->isVisible());
+    QCOMPARE(Form1->frameGeometry(), QRect(203, 224, 696, 480));
+    QCOMPARE(QApplication::focusWidget(), nullptr);
+    QCOMPARE(coloursOf(Form1), QSet<QRgb>{buttonFace()});
+  }
+
+  void noScrollBarsAtAnySize_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("tiny") << QSize(20, 20);
+    QTest::newRow("narrow") << QSize(40, 480);
+    QTest::newRow("flat") << QSize(696, 30);
+    QTest::newRow("large") << QSize(1600, 1200);
+  }
+  void noScrollBarsAtAnySize() {
+    QFETCH(QSize, size);
+    createAndShow();
+    Form1->resize(size);
+    QApplication::processEvents();
+    QScrollArea* area = scrollAreaOf(Form1);
+    QVERIFY(area);
+    QVERIFY(!area->horizontalScrollBar()->isVisible());
+    QVERIFY(!area->verticalScrollBar()->isVisible());
+    QCOMPARE(coloursOf(Form1), QSet<QRgb>{buttonFace()});
+  }
+
+  void restartOpensAtStoredPlaceAgain() {
+    createAndShow();
+    Form1->move(10, 20);
+    Form1->resize(300, 200);
+    Application->DestroyForms();
+    Form1 = nullptr;
+    createAndShow();
+    QCOMPARE(Form1->frameGeometry(), QRect(203, 224, 696, 480));
+  }
+
+  // The program's own main sequence; closing the window ends it with 0 and
+  // destroys the form.
+  void closingEndsTheProgramWithZero() {
+    QPointer<TForm> watch;
+    bool shown = false;
+    const int code = RunProgram(argcForRun, argvForRun, [&] {
+      Application->Initialize();
+      Application->CreateForm(Form1);
+      watch = Form1;
+      QTimer::singleShot(0, Form1, [&] {
+        shown = Form1->isVisible();
+        Form1->close();
+      });
+      Application->Run();
+    });
+    QCOMPARE(code, 0);
+    QVERIFY(shown);
+    QVERIFY(!watch);
+  }
+};
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qt(argc, argv);
+  TApplication application(argc, argv);
+  BlankWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "BlankWindowTest.moc"

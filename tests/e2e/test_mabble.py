@@ -1,0 +1,217 @@
+"""Mabble as a user meets it: the real executable on a virtual display with a window
+manager, driven with xdotool and wmctrl, its window measured and looked at.
+
+Usage: test_mabble.py --mabble PATH --broken PATH [unittest options]
+"""
+
+from __future__ import annotations
+
+import argparse
+import os
+import re
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+MABBLE = ""
+BROKEN = ""
+
+STORED_OUTER = harness.Rect(203, 224, 696, 480)
+
+
+class MabbleSession:
+    """One running Mabble with its window found and settled."""
+
+    def __init__(self, desktop: harness.Desktop, executable: str = ""):
+        self.desktop = desktop
+        self.program = desktop.run(executable or MABBLE)
+        self.window = desktop.find_window("Form1", self.program)
+        self.outer = desktop.wait_settled(self.window)
+
+    def client(self) -> harness.Rect:
+        return self.desktop.client_rect(self.window)
+
+    def client_colours(self) -> list[str]:
+        """The distinct colours in the window's client area, as #RRGGBB."""
+        rect = self.client()
+        shot = self.desktop.screenshot()
+        listing = self.desktop.tool(
+            ["convert", shot, "-crop", f"{rect.width}x{rect.height}+{rect.x}+{rect.y}", "+repage",
+             "-unique-colors", "txt:-"], timeout=20)
+        return sorted(set(re.findall(r"#[0-9A-Fa-f]{6}", listing)))
+
+    def icon_name(self) -> str:
+        out = self.desktop.tool(["xprop", "-id", str(self.window), "_NET_WM_ICON_NAME"])
+        match = re.search(r'=\s*"(.*)"', out)
+        return match.group(1) if match else ""
+
+    def close(self, *keys: str) -> int:
+        self.desktop.activate(self.window)
+        self.desktop.key(*keys)
+        return self.program.wait(timeout=10)
+
+
+class MabbleWindowTest(unittest.TestCase):
+    desktop: harness.Desktop
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = harness.Desktop()
+        cls.desktop.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.__exit__(None, None, None)
+
+    def start(self, executable: str = "") -> MabbleSession:
+        session = MabbleSession(self.desktop, executable)
+        self.addCleanup(session.program.end)
+        return session
+
+    def assertPlainButtonFace(self, session: MabbleSession) -> None:
+        colours = session.client_colours()
+        self.assertEqual(len(colours), 1, f"the client area should be one plain colour, found {colours}")
+        red, green, blue = (int(colours[0][i:i + 2], 16) for i in (1, 3, 5))
+        self.assertTrue(red == green == blue and 0xD0 <= red < 0xFF,
+                        f"the client area should be the light grey button face, found {colours[0]}")
+
+    def test_opens_at_stored_place_and_size_titled_form1(self):
+        session = self.start()
+        self.assertEqual(session.outer, STORED_OUTER,
+                         "the window's outer frame should sit at the stored place with the stored size")
+        self.assertPlainButtonFace(session)
+        self.desktop.save_area(session.outer, os.path.join(self.desktop.folder, "mabble.png"))
+        # The window title is the caption; the program's title, from its file
+        # name, is what the window shows when minimised.
+        self.assertEqual(session.icon_name(), "Mabble")
+        self.assertEqual(session.close("alt+F4"), 0)
+
+    def test_keys_and_clicks_change_nothing(self):
+        session = self.start()
+        self.desktop.activate(session.window)
+        client = session.client()
+        for what in (["Escape"], ["Return"], ["KP_Enter"], ["F1"], ["Tab"], ["space"], ["a", "b"],
+                     "click", "double click"):
+            with self.subTest(input=what):
+                if what == "click":
+                    self.desktop.click(client.x + 300, client.y + 200)
+                elif what == "double click":
+                    self.desktop.tool(["xdotool", "mousemove", str(client.x + 40), str(client.y + 40),
+                                       "click", "--repeat", "2", "1"])
+                    self.desktop.settle()
+                else:
+                    self.desktop.key(*what)
+                self.assertTrue(session.program.running(), "Mabble ended")
+                self.assertEqual(self.desktop.outer_rect(session.window), STORED_OUTER)
+                self.assertPlainButtonFace(session)
+        self.assertEqual(session.close("alt+F4"), 0)
+
+    def test_no_scroll_bars_however_small_or_large(self):
+        session = self.start()
+        for width, height in ((60, 40), (200, 30), (30, 300), (900, 600)):
+            with self.subTest(size=(width, height)):
+                self.desktop.tool(["xdotool", "windowsize", "--sync", str(session.window), str(width),
+                                   str(height)], check=False)
+                self.desktop.wait_settled(session.window)
+                self.assertPlainButtonFace(session)
+        self.assertEqual(session.close("alt+F4"), 0)
+
+    def test_minimise_maximise_and_restore(self):
+        session = self.start()
+        self.desktop.tool(["xdotool", "windowminimize", "--sync", str(session.window)])
+        harness.wait_for("the window to be minimised", lambda: self.desktop.window_gone(session.window))
+        self.assertTrue(session.program.running())
+        self.desktop.activate(session.window)
+        self.assertEqual(self.desktop.wait_settled(session.window), STORED_OUTER)
+
+        window = hex(session.window)
+        self.desktop.tool(["wmctrl", "-i", "-r", window, "-b", "add,maximized_vert,maximized_horz"])
+        maximised = self.desktop.wait_settled(session.window)
+        self.assertGreater(maximised.width, STORED_OUTER.width)
+        self.assertPlainButtonFace(session)
+        self.desktop.tool(["wmctrl", "-i", "-r", window, "-b", "remove,maximized_vert,maximized_horz"])
+        self.assertEqual(self.desktop.wait_settled(session.window), STORED_OUTER)
+        self.assertEqual(session.close("alt+F4"), 0)
+
+    def test_closing_in_any_way_ends_with_exit_code_0(self):
+        for way in ("alt+F4", "close button", "window menu Close"):
+            with self.subTest(way=way):
+                session = self.start()
+                if way == "alt+F4":
+                    code = session.close("alt+F4")
+                elif way == "close button":
+                    # openbox draws the close button at the right end of the title bar.
+                    client = session.client()
+                    title_height = client.y - session.outer.y
+                    right = session.outer.x + session.outer.width
+                    self.desktop.click(right - title_height // 2 - 2, session.outer.y + title_height // 2)
+                    code = session.program.wait(timeout=10)
+                else:
+                    # What the Close item of a window or task bar menu sends.
+                    self.desktop.tool(["wmctrl", "-i", "-c", hex(session.window)])
+                    code = session.program.wait(timeout=10)
+                self.assertEqual(code, 0, session.program.output())
+                self.assertTrue(self.desktop.window_gone(session.window))
+
+    def test_restart_opens_at_stored_place_again(self):
+        first = self.start()
+        self.desktop.tool(["xdotool", "windowmove", "--sync", str(first.window), "40", "30"], check=False)
+        self.desktop.tool(["xdotool", "windowsize", "--sync", str(first.window), "300", "200"], check=False)
+        moved = self.desktop.wait_settled(first.window)
+        self.assertNotEqual(moved, STORED_OUTER)
+        self.assertEqual(first.close("alt+F4"), 0)
+        second = self.start()
+        self.assertEqual(second.outer, STORED_OUTER)
+        self.assertEqual(second.close("alt+F4"), 0)
+
+    def test_several_copies_run_at_once(self):
+        sessions = [self.start(), self.start()]
+        self.assertNotEqual(sessions[0].window, sessions[1].window)
+        for session in sessions:
+            self.assertEqual(session.outer, STORED_OUTER)
+        # Closing one leaves the other running.
+        self.assertEqual(sessions[0].close("alt+F4"), 0)
+        self.assertTrue(sessions[1].program.running())
+        self.assertEqual(sessions[1].close("alt+F4"), 0)
+
+    def test_title_comes_from_the_file_name(self):
+        folder = tempfile.mkdtemp(prefix="mabble-names-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        for name, title in (("MABBLE.EXE", "Mabble"), ("my.app.bin", "my")):
+            with self.subTest(name=name):
+                copy = os.path.join(folder, name)
+                shutil.copy2(MABBLE, copy)
+                session = self.start(copy)
+                self.assertEqual(session.icon_name(), title)
+                self.assertEqual(session.outer, STORED_OUTER)
+                self.assertEqual(session.close("alt+F4"), 0)
+
+    def test_broken_description_gives_application_error_and_exit_code_1(self):
+        program = self.desktop.run(BROKEN)
+        box = self.desktop.find_window("Application Error", program)
+        text = self.desktop.read_text(self.desktop.client_rect(box), block=True)
+        self.assertIn("TForm1", text)
+        self.assertIn("not found", text)
+        self.assertEqual(self.desktop.tool(["xdotool", "search", "--name", "^Form1$"], check=False).strip(), "",
+                         "no window may open when the form cannot be created")
+        self.desktop.activate(box)
+        self.desktop.key("Return")
+        self.assertEqual(program.wait(timeout=10), 1)
+
+
+def main() -> None:
+    global MABBLE, BROKEN
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--mabble", required=True, help="the Mabble executable")
+    parser.add_argument("--broken", required=True, help="Mabble built without its form description")
+    args, rest = parser.parse_known_args()
+    MABBLE, BROKEN = os.path.abspath(args.mabble), os.path.abspath(args.broken)
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
