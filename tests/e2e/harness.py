@@ -26,7 +26,8 @@ import tempfile
 import time
 from typing import Callable, Optional, Sequence
 
-TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import", "convert", "tesseract")
+TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "wmctrl", "import", "convert", "compare",
+         "identify", "tesseract")
 
 
 class HarnessError(AssertionError):
@@ -377,6 +378,22 @@ class Desktop:
         height = min(rect.height + 2 * margin, self.height - y)
         self.tool(["convert", shot, "-crop", f"{width}x{height}+{x}+{y}", "+repage", path], timeout=20)
         return path
+
+    def grab(self, rect: Rect) -> str:
+        """Saves exactly the screen area `rect`, in colour, and returns the file."""
+        return self.save_area(rect, os.path.join(self.folder, f"grab-{time.monotonic_ns()}.png"), margin=0)
+
+    def differing_pixels(self, first: str, second: str) -> int:
+        """How many pixels differ between two images of the same size."""
+        done = subprocess.run(["compare", "-metric", "AE", first, second, "null:"],
+                              capture_output=True, text=True, timeout=20)
+        if done.returncode not in (0, 1):
+            raise HarnessError(f"compare failed on {first} and {second}: {done.stderr.strip()}")
+        return int(float(done.stderr.split()[0]))
+
+    def colour_count(self, image: str) -> int:
+        """How many distinct colours an image holds."""
+        return int(self.tool(["identify", "-format", "%k", image]).strip())
 
     def crop(self, rect: Rect, path: Optional[str] = None, scale: int = 4) -> str:
         """Saves the screen area `rect`, enlarged `scale` times in grey, for reading."""

@@ -166,6 +166,28 @@ class QuorrinWindowTest(unittest.TestCase):
         session.expect_verdict("ACCEPTED")
         self.assertEqual(session.close("alt+F4"), 0)
 
+    def test_small_window_scrolls_and_moves_no_control(self):
+        session = self.start()
+        # The top left part of the client area holds the big frame, "Input" and
+        # the start of the input edit; shrinking the window must leave it as it is.
+        before = self.desktop.grab(session.client.offset(0, 0, 200, 100))
+        self.desktop.tool(["xdotool", "windowsize", str(session.window), "240", "140"])
+        harness.wait_for("the window to take its new size",
+                         lambda: self.desktop.client_rect(session.window).width == 240)
+        self.desktop.settle(0.5)
+        client = self.desktop.client_rect(session.window)
+        after = self.desktop.grab(client.offset(0, 0, 200, 100))
+        self.assertEqual(self.desktop.differing_pixels(before, after), 0,
+                         "controls moved or changed when the window was made smaller")
+        # Scroll bars now run along the right and the bottom edge, where the
+        # stored layout has nothing but the plain background.
+        for where, strip in (("right", client.offset(client.width - 12, 10, 8, 60)),
+                             ("bottom", client.offset(10, client.height - 12, 60, 8))):
+            with self.subTest(scroll_bar=where):
+                self.assertGreater(self.desktop.colour_count(self.desktop.grab(strip)), 1,
+                                   f"no scroll bar at the {where} edge")
+        self.assertEqual(session.close("alt+F4"), 0)
+
     def test_missing_form_description_gives_exit_code_1(self):
         program = self.desktop.run(NO_FORM)
         box = self.desktop.find_window("Application Error", program)
