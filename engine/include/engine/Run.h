@@ -40,9 +40,82 @@ struct NoObserver {
   void stepped(Char /*symbol*/, std::span<const std::int32_t> /*live*/) noexcept {}
 };
 
-// The state of one call of accept. It holds no text of its own: `remaining` is a view
-// of the caller's input, and `symbol` a single character. Large (tens of KiB), so
-// keep one per call on the stack; the constructor leaves the tables uninitialised.
+// The live-state list with its marks. Kept as a local of the run so that the count
+// stays in a register; the places and the marks are the run's tables.
+//
+// A state is marked when its entry in `reached` equals `mark`. Clearing every mark is
+// then one increment of `mark` instead of a pass over the states.
+template <class Char>
+struct LiveList {
+  std::int32_t* live;       // place p is live[p - 1]
+  std::uint32_t* reached;   // indexed by state number
+  std::int32_t liveCount = 0;
+  std::uint32_t mark = 1;
+
+  // Starts with no state marked, for the states 1 to F.
+  void clearMarks(std::int32_t F) noexcept {
+    if (++mark == 0) {  // after 2^32 clearings: really clear, once
+      std::fill_n(reached + 1, F, 0u);
+      mark = 1;
+    }
+  }
+  [[nodiscard]] bool isMarked(std::int32_t x) const noexcept { return reached[x] == mark; }
+
+  [[nodiscard]] std::span<const std::int32_t> places() const noexcept {
+    return {live, static_cast<std::size_t>(liveCount)};
+  }
+
+  // Linear scan of places 1 to liveCount. Long lists are compared 16 places at a
+  // time. A short one is scanned with x written just past its last place (a place
+  // that holds no live state), so the scan needs no bound check: x is live when the
+  // first place holding it is within the list.
+  [[nodiscard]] bool isLive(std::int32_t x) noexcept {
+    const std::int32_t* p = live;
+#if defined(__SSE2__)
+    if (liveCount >= 16) {
+      auto count = static_cast<std::size_t>(liveCount);
+      const __m128i key = _mm_set1_epi32(x);
+      const auto* block = reinterpret_cast<const __m128i*>(p);
+      for (; count >= 16; count -= 16, block += 4) {
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(block), key),
+                                      _mm_cmpeq_epi32(_mm_loadu_si128(block + 1), key)),
+                         _mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(block + 2), key),
+                                      _mm_cmpeq_epi32(_mm_loadu_si128(block + 3), key)));
+        if (_mm_movemask_epi8(hits) != 0) return true;
+      }
+      p = reinterpret_cast<const std::int32_t*>(block);
+    }
+#endif
+    std::int32_t* const end = live + liveCount;
+    *end = x;
+    while (*p != x) ++p;
+    return p != end;
+  }
+
+  // Appends x unless it is live already; marks it in every case.
+  void addLive(std::int32_t x) noexcept {
+    if (!isLive(x)) append(x);
+    reached[x] = mark;
+  }
+
+  // Appends x, known not to be live, and marks it: addLive after a failed isLive.
+  void append(std::int32_t x) noexcept {
+    live[liveCount++] = x;
+    reached[x] = mark;
+  }
+
+  // `place` counts from 1: the last live entry moves into it.
+  void removeLive(std::int32_t place) noexcept {
+    live[place - 1] = live[liveCount - 1];
+    --liveCount;
+  }
+};
+
+// The state of one call of accept, apart from the live list's count. It holds no text
+// of its own: `remaining` is a view of the caller's input, `symbol` one character.
+// Large (tens of KiB), so keep one per call on the stack; the constructor leaves the
+// tables uninitialised.
 template <class Char>
 class Run {
  public:
@@ -60,19 +133,22 @@ class Run {
     indexEdges();
     const std::int32_t F = automaton_.finalState();
 
-    remaining = input;
-    liveCount = 0;
-    addLive(1);
+    // No state of this automaton is marked yet.
+    std::fill_n(reached.begin(), F + 1, 0u);
+    LiveList<Char> list{live.data(), reached.data()};
+    View remaining = input;
+    Char symbol{};
+    list.addLive(1);
     while (!remaining.empty()) {
-      closure();
-      observer.closed(liveList());
-      takeFirst();
-      step(F);
-      observer.stepped(symbol, liveList());
+      closure(list);
+      observer.closed(list.places());
+      takeFirst(remaining, symbol);
+      step(list, symbol, F);
+      observer.stepped(symbol, list.places());
     }
-    closure();
-    observer.closed(liveList());
-    return isLive(F) ? 1 : 0;
+    closure(list);
+    observer.closed(list.places());
+    return list.isLive(F) ? 1 : 0;
   }
 
   [[nodiscard]] const Automaton<Char>& automaton() const noexcept { return automaton_; }
@@ -80,149 +156,87 @@ class Run {
  private:
   static constexpr std::size_t stateLimit = static_cast<std::size_t>(edgeCapacity) + 1;
 
-  // An edge that takes a character, as the step needs it.
-  struct Take {
-    std::int32_t target;
+  // A state's outgoing edges, in table order: its empty transitions (targets, 0 for
+  // none) and the edge that takes a character (target 0 for none). No state has more:
+  // a state's edges come from its own expression character (one edge that takes a
+  // character, plus an empty one for a star) and from a star just before it (one
+  // empty transition back), and the star's edge is appended first.
+  struct Outgoing {
+    std::array<std::int32_t, 2> eps;
+    std::int32_t take;
     Char character;
     bool any;
   };
 
-  [[nodiscard]] std::span<const std::int32_t> liveList() const noexcept {
-    return {live.data(), static_cast<std::size_t>(liveCount)};
-  }
-
   // Groups the table's edges by source state, keeping table order within a state.
-  // State s's empty transitions are epsTarget_[epsEnd_[s - 1] .. epsEnd_[s]), its
-  // other edges take_[takeEnd_[s - 1] .. takeEnd_[s]); entry 0 of both ends is 0.
   void indexEdges() noexcept {
     const auto states = static_cast<std::size_t>(automaton_.stateCount);
-    std::fill_n(epsEnd_.begin(), states + 1, 0);
-    std::fill_n(takeEnd_.begin(), states + 1, 0);
-    const auto edgeCount = static_cast<std::size_t>(automaton_.edgeCount);
-    for (std::size_t k = 0; k < edgeCount; ++k) {
-      const edge<Char>& e = automaton_.edges[k];
-      const auto s = static_cast<std::size_t>(e.source);
-      ++(e.label.kind == LabelKind::eps ? epsEnd_[s] : takeEnd_[s]);
-    }
-    // Turn counts into start positions, then place each edge at its state's cursor;
-    // when done, each cursor stands at its state's end.
-    std::int32_t epsSum = 0;
-    std::int32_t takeSum = 0;
-    for (std::size_t s = 1; s <= states; ++s) {
-      epsSum += std::exchange(epsEnd_[s], epsSum);
-      takeSum += std::exchange(takeEnd_[s], takeSum);
-    }
-    for (std::size_t k = 0; k < edgeCount; ++k) {
-      const edge<Char>& e = automaton_.edges[k];
-      const auto s = static_cast<std::size_t>(e.source);
+    std::fill_n(outgoing_.begin(), states + 1, Outgoing{{0, 0}, 0, Char{}, false});
+    for (std::int32_t place = 1; place <= automaton_.edgeCount; ++place) {
+      const edge<Char>& e = automaton_.at(place);
+      Outgoing& out = outgoing_[static_cast<std::size_t>(e.source)];
       if (e.label.kind == LabelKind::eps) {
-        epsTarget_[static_cast<std::size_t>(epsEnd_[s]++)] = e.target;
+        out.eps[out.eps[0] == 0 ? 0 : 1] = e.target;
       } else {
-        take_[static_cast<std::size_t>(takeEnd_[s]++)] = {
-            e.target, e.label.character, e.label.kind == LabelKind::any};
+        out.take = e.target;
+        out.character = e.label.character;
+        out.any = e.label.kind == LabelKind::any;
       }
     }
   }
 
-  // Linear scan of places 1 to liveCount; long lists are compared 16 places at a time.
-  [[nodiscard]] bool isLive(std::int32_t x) const noexcept {
-    const std::int32_t* p = live.data();
-    auto count = static_cast<std::size_t>(liveCount);
-#if defined(__SSE2__)
-    if (count >= 16) {
-      const __m128i key = _mm_set1_epi32(x);
-      const auto* block = reinterpret_cast<const __m128i*>(p);
-      for (; count >= 16; count -= 16, block += 4) {
-        const __m128i hits =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(block), key),
-                                      _mm_cmpeq_epi32(_mm_loadu_si128(block + 1), key)),
-                         _mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(block + 2), key),
-                                      _mm_cmpeq_epi32(_mm_loadu_si128(block + 3), key)));
-        if (_mm_movemask_epi8(hits) != 0) return true;
-      }
-      p = reinterpret_cast<const std::int32_t*>(block);
-    }
-#endif
-    for (const std::int32_t* const end = p + count; p != end; ++p) {
-      if (*p == x) return true;
-    }
-    return false;
-  }
-
-  void addLive(std::int32_t x) noexcept {
-    if (!isLive(x)) live[static_cast<std::size_t>(liveCount++)] = x;
-    reached[static_cast<std::size_t>(x)] = true;
-  }
-
-  // `place` counts from 1: the last live entry moves into it.
-  void removeLive(std::int32_t place) noexcept {
-    live[static_cast<std::size_t>(place - 1)] = live[static_cast<std::size_t>(liveCount - 1)];
-    --liveCount;
-  }
-
-  void takeFirst() noexcept {
+  static void takeFirst(View& remaining, Char& symbol) noexcept {
     symbol = remaining.front();
     remaining.remove_prefix(1);
   }
 
   // Adds every state an empty transition leads to from a live state, pass after pass,
   // until a pass adds nothing. States added in a pass are followed in the next one.
-  void closure() noexcept {
+  void closure(LiveList<Char>& list) const noexcept {
     bool added = true;
     while (added) {
       added = false;
-      const std::int32_t n = liveCount;
+      const std::int32_t n = list.liveCount;
       for (std::int32_t i = 0; i < n; ++i) {
-        const auto s = static_cast<std::size_t>(live[static_cast<std::size_t>(i)]);
-        const auto last = static_cast<std::size_t>(epsEnd_[s]);
-        for (auto k = static_cast<std::size_t>(epsEnd_[s - 1]); k < last; ++k) {
-          const std::int32_t target = epsTarget_[k];
-          if (!isLive(target)) {
-            addLive(target);
-            added = true;
-          }
+        const Outgoing& out = outgoing_[static_cast<std::size_t>(list.live[i])];
+        if (out.eps[0] != 0 && !list.isLive(out.eps[0])) {
+          list.append(out.eps[0]);
+          added = true;
+        }
+        if (out.eps[1] != 0 && !list.isLive(out.eps[1])) {
+          list.append(out.eps[1]);
+          added = true;
         }
       }
     }
   }
 
   // Replaces the live states by those that `symbol` leads to.
-  void step(std::int32_t F) noexcept {
-    std::fill_n(reached.begin() + 1, F, false);
-    const Char c = symbol;
-    const std::int32_t n = liveCount;
+  void step(LiveList<Char>& list, Char symbol, std::int32_t F) const noexcept {
+    list.clearMarks(F);
+    const std::int32_t n = list.liveCount;
     for (std::int32_t i = 0; i < n; ++i) {
-      const auto s = static_cast<std::size_t>(live[static_cast<std::size_t>(i)]);
-      const auto last = static_cast<std::size_t>(takeEnd_[s]);
-      for (auto k = static_cast<std::size_t>(takeEnd_[s - 1]); k < last; ++k) {
-        const Take& out = take_[k];
-        if (out.any || out.character == c) addLive(out.target);
-      }
+      const Outgoing& out = outgoing_[static_cast<std::size_t>(list.live[i])];
+      if (out.take != 0 && (out.any | (out.character == symbol))) list.addLive(out.take);
     }
     // Prune: a removed place receives the last entry, so it is examined again.
     std::int32_t place = 1;
-    while (place <= liveCount) {
-      if (reached[static_cast<std::size_t>(live[static_cast<std::size_t>(place - 1)])]) {
+    while (place <= list.liveCount) {
+      if (list.isMarked(list.live[place - 1])) {
         ++place;
       } else {
-        removeLive(place);
+        list.removeLive(place);
       }
     }
   }
 
   Automaton<Char> automaton_;
-  std::array<std::int32_t, stateLimit + 1> epsEnd_;
-  std::array<std::int32_t, edgeCapacity> epsTarget_;
-  std::array<std::int32_t, stateLimit + 1> takeEnd_;
-  std::array<Take, edgeCapacity> take_;
-
-  View remaining;
-  Char symbol{};
-  // Place p of the live list is live[p - 1].
+  // Indexed by state number; entry 0 is unused.
+  std::array<Outgoing, stateLimit + 1> outgoing_;
+  // The live list's places; place p is live[p - 1].
   std::array<std::int32_t, liveCapacity> live;
-  std::int32_t liveCount = 0;
-  // One mark per state number; entry 0 is unused.
-  std::array<bool, reachedCapacity + 1> reached;
+  // One mark per state number (see LiveList); entry 0 is unused.
+  std::array<std::uint32_t, reachedCapacity + 1> reached;
 };
 
 // accept with an observer of the live list, for tests and tools.

@@ -1,0 +1,129 @@
+// The engine side by side with the plain transcription in reference/ and with glibc's
+// fnmatch, on the same cases. Reports, per benchmark, the input size (`bytes`), the
+// time per input byte (`time_per_byte`, with an SI prefix: "21.5n" is 21.5 ns) and the
+// heap allocations per call (`allocs_per_call`); run.sh turns a run into the ratios
+// we track. Every matcher's verdict is checked against the engine's before timing.
+
+#include <benchmark/benchmark.h>
+#include <fnmatch.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "ReferenceMatcher.h"
+#include "engine/Accept.h"
+
+// Every heap allocation in this binary is counted.
+namespace {
+std::atomic<std::int64_t> allocationCount{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocationCount.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+struct Case {
+  std::string name;
+  std::string expression;
+  std::string input;
+  std::int32_t expected = 0;  // the engine's verdict
+};
+
+// Lower-case letters from a fixed linear congruential stream: text-like, reproducible.
+std::string letters(std::size_t length, std::uint32_t seed) {
+  std::string out(length, ' ');
+  for (char& c : out) {
+    seed = seed * 1664525u + 1013904223u;
+    c = static_cast<char>('a' + (seed >> 16) % 26);
+  }
+  return out;
+}
+
+// "a", then letters, then an ending that the expression a*o?d takes or refuses.
+std::string aoqd(std::size_t size, bool match) {
+  std::string out = letters(size, 12345);
+  out.front() = 'a';
+  out.replace(size - 3, 3, match ? "oxd" : "oxe");
+  return out;
+}
+
+std::vector<Case> cases() {
+  constexpr std::size_t KiB = 1024;
+  return {
+      {"aoqd/64KiB/match", "a*o?d", aoqd(64 * KiB, true)},
+      {"aoqd/64KiB/nomatch", "a*o?d", aoqd(64 * KiB, false)},
+      {"aoqd/1MiB/match", "a*o?d", aoqd(1024 * KiB, true)},
+      {"aoqd/1MiB/nomatch", "a*o?d", aoqd(1024 * KiB, false)},
+      {"letters1000", std::string(1000, 'a'), std::string(1000, 'a')},
+      {"stars333", std::string(333, '*') + "a", std::string(1000, 'b') + "a"},
+      {"emptyinput", "a*o?d", ""},
+  };
+}
+
+using Matcher = std::function<std::int32_t(const Case&)>;
+
+void measure(benchmark::State& state, const Case& c, const Matcher& matcher) {
+  if (matcher(c) != c.expected) {
+    state.SkipWithError("the verdict differs from the engine's");
+    return;
+  }
+  std::int64_t allocations = 0;
+  for (auto _ : state) {
+    const std::int64_t before = allocationCount.load(std::memory_order_relaxed);
+    std::int32_t verdict = matcher(c);
+    allocations += allocationCount.load(std::memory_order_relaxed) - before;
+    benchmark::DoNotOptimize(verdict);
+  }
+  const double bytes = static_cast<double>(c.input.size());
+  state.counters["bytes"] = bytes;
+  state.counters["allocs_per_call"] =
+      benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+  if (!c.input.empty()) {
+    state.counters["time_per_byte"] = benchmark::Counter(
+        bytes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  static std::vector<Case> all = cases();
+  for (Case& c : all) c.expected = engine::accept(c.expression, c.input);
+  const std::vector<std::pair<std::string, Matcher>> matchers = {
+      {"engine", [](const Case& c) { return engine::accept(c.expression, c.input); }},
+      {"reference",
+       [](const Case& c) {
+         reference::Call<char> call;
+         return call.accept(c.expression, c.input);
+       }},
+      {"fnmatch",
+       [](const Case& c) {
+         return fnmatch(c.expression.c_str(), c.input.c_str(), FNM_NOESCAPE) == 0 ? 1 : 0;
+       }},
+  };
+
+  for (const Case& c : all) {
+    for (const auto& [name, matcher] : matchers) {
+      benchmark::RegisterBenchmark((c.name + "/" + name).c_str(),
+                                   [&c, m = matcher](benchmark::State& state) { measure(state, c, m); })
+          ->Unit(benchmark::kMicrosecond);
+    }
+  }
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
