@@ -170,6 +170,8 @@ class QuorrinWindowTest(unittest.TestCase):
         session = self.start()
         # The top left part of the client area holds the big frame, "Input" and
         # the start of the input edit; shrinking the window must leave it as it is.
+        # The focus goes to the button first, so no blinking caret is in the picture.
+        self.desktop.key("Tab", "Tab")
         before = self.desktop.grab(session.client.offset(0, 0, 200, 100))
         self.desktop.tool(["xdotool", "windowsize", str(session.window), "240", "140"])
         harness.wait_for("the window to take its new size",
