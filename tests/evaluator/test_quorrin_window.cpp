@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QFontInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -37,7 +38,7 @@ class QuorrinWindowTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<TApplication> app;
-  TForm1* form = nullptr;
+  QPointer<TForm1> form;
   QList<ErrorShown> errors;
 
   // Sends a key press and release to whatever has the keyboard focus, as the
@@ -119,15 +120,18 @@ private slots:
   void init() {
     errors.clear();
     QApplication::clipboard()->clear();
-    app->CreateForm(form);
+    TForm1* created = nullptr;
+    app->CreateForm(created);
+    form = created;
     QVERIFY(form != nullptr);
+    QCOMPARE(app->MainForm(), form.data());
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form));
     QApplication::processEvents();
   }
 
   void cleanup() {
-    delete form;
+    delete form.data();
     form = nullptr;
   }
 
@@ -209,6 +213,41 @@ private slots:
     typeText(QStringLiteral("b"));
     QCOMPARE(form->Edit1->Text(), QStringLiteral("b"));
     QCOMPARE(form->Edit2->Text(), QStringLiteral("a*o?d"));
+  }
+
+  // The message loop shows the window with the input focused and selected,
+  // handles a click, and ends when the window is closed.
+  void messageLoopRunsUntilWindowCloses() {
+    // A form just created, not shown yet, as at program start.
+    delete form.data();
+    TForm1* created = nullptr;
+    app->CreateForm(created);
+    form = created;
+    QVERIFY(!form->isVisible());
+    QString focusAtStart, selectedAtStart, captionAfterClick;
+    QTimer::singleShot(0, this, [&] {
+      // The window system activates the window shortly after it is shown.
+      const bool active = QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; });
+      focusAtStart = active ? focusName() : QStringLiteral("(the window was never activated)");
+      selectedAtStart = form->Edit1->selectedText();
+      QTest::mouseClick(form->Button1, Qt::LeftButton);
+      captionAfterClick = caption();
+      form->close();
+    });
+    // A loop that does not end by itself is ended here, and reported.
+    bool stuck = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, this, [&] {
+      stuck = true;
+      QApplication::quit();
+    });
+    guard.start(10000);
+    app->Run();
+    QVERIFY2(!stuck, "the message loop went on after the main window was closed");
+    QCOMPARE(focusAtStart, QStringLiteral("Edit1"));
+    QCOMPARE(selectedAtStart, QStringLiteral("android"));
+    QCOMPARE(captionAfterClick, QStringLiteral("ACCEPTED"));
   }
 
   // --- evaluation -----------------------------------------------------------
