@@ -45,12 +45,8 @@ import sys
 root, name, executable, shot = sys.argv[1:5]
 sys.path.insert(0, os.path.join(root, "tests", "e2e"))
 import harness
-
-# Inside Quorrin's client area: the sunken frame around the verdict, and the
-# middle of the "Evaluate" button.
-VERDICT_AREA = (127, 186, 165, 37)
-BUTTON_CENTRE = (217, 136)
-LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+# Where Quorrin's verdict and button are, as its end-to-end test reads them.
+from test_quorrin import BUTTON_CENTRE, LETTERS, VERDICT_AREA
 
 try:
     with harness.Desktop() as desktop:

@@ -20,7 +20,6 @@ NO_FORM = ""
 # Where things are, relative to the top left corner of the client area.
 VERDICT_AREA = (127, 186, 165, 37)   # inside the sunken frame around the verdict
 BUTTON_CENTRE = (181 + 73 // 2, 120 + 33 // 2)
-EDIT1_CENTRE = (53 + 313 // 2, 48 + 21 // 2)
 STORED_OUTER = harness.Rect(334, 136, 428, 281)
 LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
 
