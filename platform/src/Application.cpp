@@ -40,7 +40,13 @@ struct TApplication::Private {
 };
 
 TApplication::TApplication(int& argc, char** argv) : d(std::make_unique<Private>()) {
-  if (!QCoreApplication::instance()) d->ownApplication = std::make_unique<QApplication>(argc, argv);
+  if (!QCoreApplication::instance()) {
+    // Forms keep their stored place and outer size in screen pixels and scale
+    // their fonts and children to the screen's density themselves, so Qt's
+    // own scaling of whole windows stays off unless asked for explicitly.
+    if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    d->ownApplication = std::make_unique<QApplication>(argc, argv);
+  }
   installFontSubstitutions();
   Application = this;
 }

@@ -491,7 +491,9 @@ private:
       }
       control.widget->setGeometry(b);
       if (control.ownFont) {
-        control.widget->setFont(makeFont(control.font, dpiScale * numerator / denominator));
+        // Only the form font follows the density; the children's own fonts
+        // follow the form font's measured height, like their places.
+        control.widget->setFont(makeFont(control.font, static_cast<double>(numerator) / denominator));
         QPalette own = control.widget->palette();
         own.setColor(control.widget->foregroundRole(), fontColor(control.font));
         control.widget->setPalette(own);

@@ -157,6 +157,16 @@ class MabbleWindowTest(unittest.TestCase):
                 self.assertEqual(code, 0, session.program.output())
                 self.assertTrue(self.desktop.window_gone(session.window))
 
+    def test_denser_screen_keeps_stored_place_and_size(self):
+        # Xft.dpi is where Qt on X11 learns the screen's density.
+        self.desktop.tool(["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                           "Xft.dpi:\t144\n"])
+        self.addCleanup(self.desktop.tool, ["xprop", "-root", "-remove", "RESOURCE_MANAGER"], False)
+        session = self.start()
+        self.assertEqual(session.outer, STORED_OUTER)
+        self.assertPlainButtonFace(session)
+        self.assertEqual(session.close("alt+F4"), 0)
+
     def test_restart_opens_at_stored_place_again(self):
         first = self.start()
         self.desktop.tool(["xdotool", "windowmove", "--sync", str(first.window), "40", "30"], check=False)

@@ -197,9 +197,13 @@ private slots:
     QTest::newRow("as designed") << 96 << 13 << 11 << 13 << QRect(20, 30, 200, 21);
     // The form font measures 13 where 26 was stored: the children shrink by half.
     QTest::newRow("text twice as high at design time") << 96 << 26 << 11 << 7 << QRect(10, 15, 100, 21);
-    // Designed at 192 pixels per inch: fonts half as high on this 96 dpi
-    // screen; the 6-pixel form font measures 7, as stored, so nothing moves.
-    QTest::newRow("designed at twice the density") << 192 << 7 << 6 << 7 << QRect(20, 30, 200, 15);
+    // Designed at 192 pixels per inch: the form font is half as high on this
+    // 96 dpi screen; at 6 pixels it measures 7, as stored, so the children
+    // keep their places and their own fonts.
+    QTest::newRow("designed at twice the density") << 192 << 7 << 6 << 13 << QRect(20, 30, 200, 15);
+    // At 6 pixels the form font measures 7 where 13 was stored: the children
+    // shrink by 7/13, their own fonts with them.
+    QTest::newRow("twice the density, text height as designed") << 192 << 13 << 6 << 7 << QRect(11, 16, 107, 15);
   }
   void scaling() {
     QFETCH(int, pixelsPerInch);
