@@ -38,7 +38,7 @@ fi
 
 mkdir -p "$root/out"
 shot=$root/out/$(echo "$name" | tr '[:upper:]' '[:lower:]').png
-exec python3 - "$root" "$name" "$executable" "$shot" <<'PYTHON'
+exec python3 -B - "$root" "$name" "$executable" "$shot" <<'PYTHON'
 import os
 import sys
 
