@@ -539,6 +539,7 @@ struct TForm::Private {
   QScrollArea* scroll = nullptr;
   ClientPage* client = nullptr;
   QRect storedBounds;
+  QString caption;
   bool outerPending = false;
   bool shownOnce = false;
   std::vector<QPointer<QWidget>> tabOrder;
@@ -603,6 +604,17 @@ void TForm::LoadFromString(const QString& description, const QString& resourceNa
 }
 
 QWidget* TForm::ClientArea() const { return d->client; }
+
+QString TForm::Caption() const { return d->caption; }
+
+void TForm::SetCaption(const QString& value) {
+  d->caption = value;
+  // Qt reads "[*]" in a window title as the place of a modification mark and
+  // drops it; doubled, it shows as written.
+  QString title = value;
+  title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+  setWindowTitle(title);
+}
 
 QRect TForm::StoredBounds() const { return d->storedBounds; }
 

@@ -224,10 +224,29 @@ private slots:
 
   // ------------------------------------------------------------- window
 
+  void opensAtStoredPlaceTitledByCaption_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("as stored") << "";
+    QTest::newRow("modification mark of Qt") << "Draft [*]";
+    QTest::newRow("doubled mark") << "[*][*]";
+    QTest::newRow("ampersand and percent") << "50% & more %1";
+    QTest::newRow("spaces kept") << "  Form1  ";
+  }
   void opensAtStoredPlaceTitledByCaption() {
+    QFETCH(QString, caption);
+    QString description = testDescription();
+    if (!caption.isEmpty()) {
+      QString stored = caption;
+      stored.replace(QLatin1Char('\''), QStringLiteral("''"));
+      description.replace(QStringLiteral("Caption = 'Test form'"), QStringLiteral("Caption = '%1'").arg(stored));
+      loadForm(description);
+    } else {
+      caption = QStringLiteral("Test form");
+    }
     showForm();
     QCOMPARE(form->frameGeometry(), QRect(100, 50, 400, 300));
-    QCOMPARE(form->windowHandle()->title(), QStringLiteral("Test form"));
+    QCOMPARE(form->Caption(), caption);
+    QCOMPARE(form->windowHandle()->title(), caption);
   }
 
   void scrollBars_data() {

@@ -134,8 +134,9 @@ public:
   // Parent for child controls: the scrollable client area.
   QWidget* ClientArea() const;
 
-  QString Caption() const { return windowTitle(); }
-  void SetCaption(const QString& value) { setWindowTitle(value); }
+  // The title bar shows the caption exactly as given.
+  QString Caption() const;
+  void SetCaption(const QString& value);
 
   // The stored outer bounds (screen position and size with the frame).
   QRect StoredBounds() const;
