@@ -5,6 +5,8 @@
 
 #include "TForm1.h"
 
+#include "engine/Accept.h"
+
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
@@ -532,18 +534,19 @@ private slots:
   void refusedExpressionShowsErrorBox_data() {
     QTest::addColumn<QString>("expression");
     QTest::addColumn<bool>("evaluateFirst");
-    QTest::addColumn<QString>("needed");
+    QTest::addColumn<int>("needed");  // transitions the expression needs
 
-    QTest::newRow("334 stars, from a verdict") << QString(334, '*') << true << "1002";
-    QTest::newRow("334 stars, from the neutral caption") << QString(334, '*') << false << "1002";
-    QTest::newRow("1001 letters") << QString(1001, 'a') << true << "1001";
-    QTest::newRow("333 stars and two letters") << QString(333, '*') + "ab" << true << "1001";
+    QTest::newRow("334 stars, from a verdict") << QString(334, '*') << true << 1002;
+    QTest::newRow("334 stars, from the neutral caption") << QString(334, '*') << false << 1002;
+    QTest::newRow("1001 letters") << QString(1001, 'a') << true << 1001;
+    QTest::newRow("333 stars and two letters") << QString(333, '*') + "ab" << true << 1001;
+    QTest::newRow("1001 emoji") << QString::fromUtf8("😀").repeated(1001) << true << 1001;
   }
 
   void refusedExpressionShowsErrorBox() {
     QFETCH(QString, expression);
     QFETCH(bool, evaluateFirst);
-    QFETCH(QString, needed);
+    QFETCH(int, needed);
 
     if (evaluateFirst) {
       QTest::mouseClick(form->Button1, Qt::LeftButton);
@@ -558,8 +561,9 @@ private slots:
 
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors[0].caption, app->Title());
-    QVERIFY2(errors[0].message.contains(needed) && errors[0].message.contains("1000"),
-             qPrintable("unexpected message: " + errors[0].message));
+    // The matcher's own message, unchanged.
+    QCOMPARE(errors[0].message,
+             QString::fromStdString(engine::CapacityError(static_cast<std::size_t>(needed)).what()));
     QCOMPARE(caption(), before);
     QCOMPARE(form->Edit1->Text(), QStringLiteral("android"));
     QCOMPARE(form->Edit2->Text(), expression);
