@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -566,6 +567,69 @@ private slots:
     QCOMPARE(form->clicks, 2);
     QCOMPARE(errorMessages.size(), 1);
     QVERIFY(form->isVisible());
+  }
+
+  // The real message box, not the recording hook: error icon, OK only, the
+  // caption and message; OK closes it and the program carries on.
+  void standardErrorBox_data() {
+    QTest::addColumn<bool>("atStartUp");
+    QTest::newRow("exception from a handler") << false;
+    QTest::newRow("form not created at start-up") << true;
+  }
+  void standardErrorBox() {
+    QFETCH(bool, atStartUp);
+    Application->SetErrorBox(nullptr);
+    struct Seen {
+      bool found = false;
+      QString title, text;
+      QMessageBox::Icon icon = QMessageBox::NoIcon;
+      QMessageBox::StandardButtons buttons;
+    } seen;
+    // Looks for the box once it runs its own event loop, reads it and
+    // presses Return.
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&seen, &poll] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      poll.stop();
+      seen = {true, box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    poll.start();
+    int exitCode = -1;
+    if (atStartUp) {
+      static int argc = 1;
+      static char name[] = "platform_widget_tests";
+      static char* argv[] = {name, nullptr};
+      TEmptyForm* empty = nullptr;
+      exitCode = RunProgram(argc, argv, [&] {
+        Application->CreateForm(empty);
+        Application->Run();
+      });
+    } else {
+      showForm();
+      form->failure = TTestForm::Failure::StdException;
+      QTest::mouseClick(form->Button1, Qt::LeftButton);
+    }
+    initTestCase();  // the recording hook again
+    QVERIFY2(seen.found, "no message box was shown");
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    if (atStartUp) {
+      QCOMPARE(seen.title, QStringLiteral("Application Error"));
+      QVERIFY(seen.text.startsWith(QStringLiteral("Resource TEmptyForm not found")));
+      QCOMPARE(exitCode, 1);
+    } else {
+      QCOMPARE(seen.title, Application->Title());
+      QCOMPARE(seen.text, QStringLiteral("The evaluation failed: the pattern is too long."));
+      QApplication::processEvents();
+      QVERIFY(form->isVisible());
+      QCOMPARE(QApplication::activeModalWidget(), nullptr);
+      form->failure = TTestForm::Failure::None;
+      QTest::mouseClick(form->Button1, Qt::LeftButton);
+      QCOMPARE(form->clicks, 2);
+    }
   }
 
   void applicationTitleComesFromTheExecutable() {
