@@ -45,7 +45,6 @@ struct NoObserver {
 //
 // A state is marked when its entry in `reached` equals `mark`. Clearing every mark is
 // then one increment of `mark` instead of a pass over the states.
-template <class Char>
 struct LiveList {
   std::int32_t* live;       // place p is live[p - 1]
   std::uint32_t* reached;   // indexed by state number
@@ -135,7 +134,7 @@ class Run {
 
     // No state of this automaton is marked yet.
     std::fill_n(reached.begin(), F + 1, 0u);
-    LiveList<Char> list{live.data(), reached.data()};
+    LiveList list{live.data(), reached.data()};
     View remaining = input;
     Char symbol{};
     list.addLive(1);
@@ -192,7 +191,7 @@ class Run {
 
   // Adds every state an empty transition leads to from a live state, pass after pass,
   // until a pass adds nothing. States added in a pass are followed in the next one.
-  void closure(LiveList<Char>& list) const noexcept {
+  void closure(LiveList& list) const noexcept {
     bool added = true;
     while (added) {
       added = false;
@@ -212,7 +211,7 @@ class Run {
   }
 
   // Replaces the live states by those that `symbol` leads to.
-  void step(LiveList<Char>& list, Char symbol, std::int32_t F) const noexcept {
+  void step(LiveList& list, Char symbol, std::int32_t F) const noexcept {
     list.clearMarks(F);
     const std::int32_t n = list.liveCount;
     for (std::int32_t i = 0; i < n; ++i) {

@@ -1,0 +1,69 @@
+// The live list's own operations, at the edges the runs rarely reach: scans of
+// long lists (compared in blocks) and the marks after their counter wraps around.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "engine/Run.h"
+
+namespace {
+
+struct Tables {
+  std::array<std::int32_t, engine::liveCapacity> live{};
+  std::array<std::uint32_t, engine::reachedCapacity + 1> reached{};
+
+  engine::LiveList list() { return {live.data(), reached.data()}; }
+};
+
+TEST(LiveList, ScanFindsExactlyTheLiveStatesAtAnyLength) {
+  // Lengths around the block size of the scan; states 1..length, in reverse order.
+  for (const std::int32_t length : {0, 1, 2, 15, 16, 17, 31, 32, 33, 100, 1001}) {
+    Tables tables;
+    engine::LiveList list = tables.list();
+    for (std::int32_t s = length; s >= 1; --s) list.addLive(s);
+    ASSERT_EQ(list.liveCount, length);
+    for (std::int32_t s = 1; s <= length; ++s) {
+      EXPECT_TRUE(list.isLive(s)) << "state " << s << " in a list of " << length;
+    }
+    EXPECT_FALSE(list.isLive(length + 1)) << "list of " << length;
+    // A state left behind past the list by a removal is not live.
+    if (length > 0) {
+      list.removeLive(length);  // drops the last place, which holds state 1
+      EXPECT_FALSE(list.isLive(1)) << "list of " << length;
+      EXPECT_EQ(list.liveCount, length - 1);
+    }
+  }
+}
+
+TEST(LiveList, RemoveMovesTheLastEntryIntoThePlace) {
+  Tables tables;
+  engine::LiveList list = tables.list();
+  for (const std::int32_t s : {4, 7, 9, 2}) list.addLive(s);
+  list.removeLive(2);
+  EXPECT_EQ(std::vector<std::int32_t>(list.places().begin(), list.places().end()),
+            (std::vector<std::int32_t>{4, 2, 9}));
+  list.addLive(4);  // already live: not added again
+  EXPECT_EQ(list.liveCount, 3);
+}
+
+TEST(LiveList, MarksStayClearedWhenTheirCounterWrapsAround) {
+  Tables tables;
+  engine::LiveList list = tables.list();
+  // State 3 was marked at the very first step, long ago; state 5 at the last one.
+  tables.reached[3] = 1;
+  tables.reached[5] = std::numeric_limits<std::uint32_t>::max();
+  list.mark = std::numeric_limits<std::uint32_t>::max();
+  ASSERT_TRUE(list.isMarked(5));
+
+  list.clearMarks(6);
+  for (std::int32_t s = 1; s <= 6; ++s) EXPECT_FALSE(list.isMarked(s)) << "state " << s;
+  list.addLive(3);
+  EXPECT_TRUE(list.isMarked(3));
+  EXPECT_FALSE(list.isMarked(5));
+}
+
+}  // namespace
