@@ -12,7 +12,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringDecoder>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
@@ -546,10 +545,6 @@ struct TForm::Private {
 };
 
 TForm::TForm(QObject* owner) : QWidget(nullptr, Qt::Window), d(std::make_unique<Private>()) {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-
   d->scroll = new QScrollArea(this);
   d->scroll->setFrameShape(QFrame::NoFrame);
   d->scroll->setFocusPolicy(Qt::NoFocus);
@@ -560,7 +555,9 @@ TForm::TForm(QObject* owner) : QWidget(nullptr, Qt::Window), d(std::make_unique<
   d->scroll->setWidgetResizable(true);
   d->client = new ClientPage;
   d->scroll->setWidget(d->client);
-  layout->addWidget(d->scroll);
+  // Placed by hand rather than by a layout, which would give the window a
+  // minimum size.
+  d->scroll->setGeometry(rect());
 
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
@@ -678,6 +675,11 @@ bool TForm::event(QEvent* e) {
       break;
   }
   return result;
+}
+
+void TForm::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  d->scroll->setGeometry(rect());
 }
 
 void TForm::closeEvent(QCloseEvent* e) {

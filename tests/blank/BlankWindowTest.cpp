@@ -129,6 +129,7 @@ private slots:
     createAndShow();
     Form1->resize(size);
     QApplication::processEvents();
+    QCOMPARE(Form1->size(), size);  // no minimum size of the toolkit's own
     QScrollArea* area = scrollAreaOf(Form1);
     QVERIFY(area);
     QVERIFY(!area->horizontalScrollBar()->isVisible());
