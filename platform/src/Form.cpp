@@ -134,7 +134,7 @@ public:
   }
 
 private:
-  struct FontSpec {
+  struct StoredFont {
     QString name = QStringLiteral("MS Sans Serif");
     int height = -11;
     bool bold = false, italic = false, underline = false, strikeOut = false;
@@ -145,7 +145,7 @@ private:
   struct Control {
     QWidget* widget = nullptr;
     QString className;
-    FontSpec font;
+    StoredFont font;
     bool ownFont = false;
     QRect bounds;
     int tabOrder = -1;  // -1: not stored
@@ -197,7 +197,7 @@ private:
 
   // Font.* properties, shared by the form and the controls. False when the
   // property is not a font property.
-  bool applyFont(const FormProperty& p, const QString& owner, FontSpec& font) const {
+  bool applyFont(const FormProperty& p, const QString& owner, StoredFont& font) const {
     if (p.name == QLatin1String("Font.Charset")) {
       if (p.value.kind != FormValue::Kind::Identifier || !isCharset(p.value.text))
         badValue(p, owner, QStringLiteral("a character set: %1").arg(QLatin1String(kCharsetNames)));
@@ -216,7 +216,7 @@ private:
     } else if (p.name == QLatin1String("Font.Style")) {
       if (p.value.kind != FormValue::Kind::Set)
         badValue(p, owner, QStringLiteral("a set of font styles such as [fsBold, fsItalic]"));
-      FontSpec styled = font;
+      StoredFont styled = font;
       styled.bold = styled.italic = styled.underline = styled.strikeOut = false;
       for (const QString& item : p.value.items) {
         if (item == QLatin1String("fsBold"))
@@ -428,27 +428,27 @@ private:
     return -1;
   }
 
-  QFont makeFont(const FontSpec& spec, double scale) const {
-    QFont font(spec.name);
-    if (spec.height < 0) {
-      font.setPixelSize(std::max(1, static_cast<int>(std::lround(-spec.height * scale))));
+  QFont makeFont(const StoredFont& stored, double scale) const {
+    QFont font(stored.name);
+    if (stored.height < 0) {
+      font.setPixelSize(std::max(1, static_cast<int>(std::lround(-stored.height * scale))));
     } else {
       // A positive height is the whole cell, internal leading included.
-      QFont probe(spec.name);
+      QFont probe(stored.name);
       probe.setPixelSize(100);
       const qreal cell = QFontMetricsF(probe).height();
-      const double em = spec.height * scale * (cell > 0 ? 100.0 / cell : 1.0);
+      const double em = stored.height * scale * (cell > 0 ? 100.0 / cell : 1.0);
       font.setPixelSize(std::max(1, static_cast<int>(std::lround(em))));
     }
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
-    font.setStrikeOut(spec.strikeOut);
+    font.setBold(stored.bold);
+    font.setItalic(stored.italic);
+    font.setUnderline(stored.underline);
+    font.setStrikeOut(stored.strikeOut);
     return font;
   }
 
-  QColor fontColor(const FontSpec& spec) const {
-    return spec.colorIsWindowText ? QApplication::palette().color(QPalette::WindowText) : spec.color;
+  QColor fontColor(const StoredFont& stored) const {
+    return stored.colorIsWindowText ? QApplication::palette().color(QPalette::WindowText) : stored.color;
   }
 
   void finish() {
@@ -526,7 +526,7 @@ private:
   QString resource_;
   QStringList names_;
   std::vector<Control> controls_;
-  FontSpec formFont_;
+  StoredFont formFont_;
   QColor formColor_ = QApplication::palette().color(QPalette::Button);
   int pixelsPerInch_ = 96;
   int textHeight_ = 0;

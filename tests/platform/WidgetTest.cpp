@@ -23,7 +23,7 @@
 
 namespace {
 
-// A pixel as 0xRRGGBB, to compare with a palette colour whatever its spec.
+// A pixel as 0xRRGGBB, to compare with a palette colour whatever its colour model.
 QString rgbAt(const QImage& image, int x, int y) { return image.pixelColor(x, y).name(); }
 
 int fittedWidth(const QFont& font, const QString& text) {
