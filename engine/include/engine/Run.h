@@ -8,11 +8,11 @@
 // that take it; states the step did not reach are pruned. After the last character
 // the list is closed once more, and the input matches when the final state is live.
 //
-// The run never scans the whole edge table: for every state it keeps the state's
-// outgoing edges, in table order, split into empty transitions and edges that take
-// a character. Visiting only those lists calls addLive with the same targets in the
-// same order as visiting the whole table and skipping the edges of other states, so
-// the live list holds the same states in the same places.
+// The run never scans the whole edge table: for every state it keeps a record of the
+// state's outgoing edges, in table order: its empty transitions and the edge that
+// takes a character. Visiting a live state's record calls addLive with the same
+// targets in the same order as visiting the whole table and skipping the edges of
+// other states, so the live list holds the same states in the same places.
 
 #include <algorithm>
 #include <array>
@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -51,7 +50,7 @@ struct LiveList {
   std::int32_t liveCount = 0;
   std::uint32_t mark = 1;
 
-  // Starts with no state marked, for the states 1 to F.
+  // Clears the marks of the states 1 to F.
   void clearMarks(std::int32_t F) noexcept {
     if (++mark == 0) {  // after 2^32 clearings: really clear, once
       std::fill_n(reached + 1, F, 0u);
@@ -149,8 +148,6 @@ class Run {
     observer.closed(list.places());
     return list.isLive(F) ? 1 : 0;
   }
-
-  [[nodiscard]] const Automaton<Char>& automaton() const noexcept { return automaton_; }
 
  private:
   static constexpr std::size_t stateLimit = static_cast<std::size_t>(edgeCapacity) + 1;
