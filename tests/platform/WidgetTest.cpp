@@ -223,6 +223,13 @@ private slots:
     QCOMPARE(form->StoredBounds(), QRect(100, 50, 400, 300));
   }
 
+  // A positive height is the whole cell: 26 pixels hold 23-pixel characters.
+  void positiveFontHeightIsTheCellHeight() {
+    loadForm(QStringLiteral("object TestForm: TTestForm\n  Font.Height = 26\n  Font.Name = 'Myriad Web'\nend\n"));
+    QCOMPARE(form->ClientArea()->font().pixelSize(), 23);
+    QCOMPARE(TForm::TextHeightOf(form->ClientArea()->font()), 26);
+  }
+
   // ------------------------------------------------------------- window
 
   void opensAtStoredPlaceTitledByCaption_data() {
