@@ -29,7 +29,7 @@ def medians(path):
 
 def main():
     rows = medians(sys.argv[1])
-    cases = sorted({case for case, _ in rows}, key=lambda c: [k for k, _ in rows].index(c))
+    cases = list(dict.fromkeys(case for case, _ in rows))
     matchers = ["engine", "reference", "fnmatch"]
 
     print()
