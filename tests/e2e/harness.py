@@ -22,6 +22,7 @@ import select
 import shutil
 import signal
 import subprocess
+import unittest
 import tempfile
 import time
 from typing import Callable, Optional, Sequence
@@ -429,3 +430,34 @@ class Desktop:
             raise HarnessError(f'Expected to read "{expected}" at {rect}, read "{seen[0]}" '
                                f"(screenshots in {self.folder}; set E2E_KEEP=1 to keep them).") from None
         return seen[0]
+
+
+class Session:
+    """One running program whose main window, titled `title`, is found and settled."""
+
+    def __init__(self, desktop: Desktop, executable: str, title: str = "Form1"):
+        self.desktop = desktop
+        self.program = desktop.run(executable)
+        self.window = desktop.find_window(title, self.program)
+        self.outer = desktop.wait_settled(self.window)
+
+    def close(self, *keys: str) -> int:
+        """Activates the window, presses the keys and returns the program's exit code."""
+        self.desktop.activate(self.window)
+        self.desktop.key(*keys)
+        return self.program.wait(timeout=10)
+
+
+class DesktopTestCase(unittest.TestCase):
+    """Tests sharing one virtual desktop, started before the first and stopped after the last."""
+
+    desktop: Desktop
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop()
+        cls.desktop.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.__exit__(None, None, None)

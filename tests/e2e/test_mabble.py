@@ -23,14 +23,11 @@ BROKEN = ""
 STORED_OUTER = harness.Rect(203, 224, 696, 480)
 
 
-class MabbleSession:
+class MabbleSession(harness.Session):
     """One running Mabble with its window found and settled."""
 
     def __init__(self, desktop: harness.Desktop, executable: str = ""):
-        self.desktop = desktop
-        self.program = desktop.run(executable or MABBLE)
-        self.window = desktop.find_window("Form1", self.program)
-        self.outer = desktop.wait_settled(self.window)
+        super().__init__(desktop, executable or MABBLE)
 
     def client(self) -> harness.Rect:
         return self.desktop.client_rect(self.window)
@@ -49,23 +46,9 @@ class MabbleSession:
         match = re.search(r'=\s*"(.*)"', out)
         return match.group(1) if match else ""
 
-    def close(self, *keys: str) -> int:
-        self.desktop.activate(self.window)
-        self.desktop.key(*keys)
-        return self.program.wait(timeout=10)
 
 
-class MabbleWindowTest(unittest.TestCase):
-    desktop: harness.Desktop
-
-    @classmethod
-    def setUpClass(cls):
-        cls.desktop = harness.Desktop()
-        cls.desktop.__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.__exit__(None, None, None)
+class MabbleWindowTest(harness.DesktopTestCase):
 
     def start(self, executable: str = "") -> MabbleSession:
         session = MabbleSession(self.desktop, executable)

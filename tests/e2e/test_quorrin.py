@@ -24,14 +24,11 @@ STORED_OUTER = harness.Rect(334, 136, 428, 281)
 LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
 
 
-class QuorrinSession:
+class QuorrinSession(harness.Session):
     """One running Quorrin with its window found and settled."""
 
     def __init__(self, desktop: harness.Desktop):
-        self.desktop = desktop
-        self.program = desktop.run(QUORRIN)
-        self.window = desktop.find_window("Form1", self.program)
-        self.outer = desktop.wait_settled(self.window)
+        super().__init__(desktop, QUORRIN)
         desktop.activate(self.window)
         self.client = desktop.client_rect(self.window)
 
@@ -50,23 +47,9 @@ class QuorrinSession:
     def press_button(self) -> None:
         self.desktop.click(*self.at(*BUTTON_CENTRE))
 
-    def close(self, *keys: str) -> int:
-        self.desktop.activate(self.window)
-        self.desktop.key(*keys)
-        return self.program.wait(timeout=10)
 
 
-class QuorrinWindowTest(unittest.TestCase):
-    desktop: harness.Desktop
-
-    @classmethod
-    def setUpClass(cls):
-        cls.desktop = harness.Desktop()
-        cls.desktop.__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.__exit__(None, None, None)
+class QuorrinWindowTest(harness.DesktopTestCase):
 
     def start(self) -> QuorrinSession:
         session = QuorrinSession(self.desktop)
