@@ -8,7 +8,7 @@
 // that take it; states the step did not reach are pruned. After the last character
 // the list is closed once more, and the input matches when the final state is live.
 //
-// The run never scans the whole edge table: for every state it keeps a record of the
+// The run never scans the whole edge table: for every state it keeps records of the
 // state's outgoing edges, in table order: its empty transitions and the edge that
 // takes a character. Visiting a live state's record calls addLive with the same
 // targets in the same order as visiting the whole table and skipping the edges of
@@ -18,8 +18,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -31,6 +33,13 @@ namespace engine {
 
 inline constexpr std::int32_t liveCapacity = 10000;
 inline constexpr std::int32_t reachedCapacity = 10000;
+
+// Marks a condition as rarely true, so that the compiler keeps a branch for it rather
+// than a conditional move: a predicted branch lets the next scan start at once, where
+// a conditional move makes it wait for this one's loads.
+[[nodiscard]] constexpr bool rarely(bool condition) noexcept {
+  return __builtin_expect_with_probability(condition, true, 0.01);
+}
 
 // An observer that watches nothing; its calls compile away.
 struct NoObserver {
@@ -52,7 +61,7 @@ struct LiveList {
 
   // Clears the marks of the states 1 to F.
   void clearMarks(std::int32_t F) noexcept {
-    if (++mark == 0) {  // after 2^32 clearings: really clear, once
+    if (++mark == 0) [[unlikely]] {  // after 2^32 clearings: really clear, once
       std::fill_n(reached + 1, F, 0u);
       mark = 1;
     }
@@ -63,43 +72,14 @@ struct LiveList {
     return {live, static_cast<std::size_t>(liveCount)};
   }
 
-  // Linear scan of places 1 to liveCount. Long lists are compared 16 places at a
-  // time. A short one is scanned with x written just past its last place (a place
-  // that holds no live state), so the scan needs no bound check: x is live when the
-  // first place holding it is within the list.
+  // Linear scan of places 1 to liveCount.
   [[nodiscard]] bool isLive(std::int32_t x) noexcept {
-    const std::int32_t* p = live;
-#if defined(__SSE2__)
-    if (liveCount >= 16) {
-      auto count = static_cast<std::size_t>(liveCount);
-      const __m128i key = _mm_set1_epi32(x);
-      const auto* block = reinterpret_cast<const __m128i*>(p);
-      for (; count >= 16; count -= 16, block += 4) {
-        const __m128i hits =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(block), key),
-                                      _mm_cmpeq_epi32(_mm_loadu_si128(block + 1), key)),
-                         _mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(block + 2), key),
-                                      _mm_cmpeq_epi32(_mm_loadu_si128(block + 3), key)));
-        if (_mm_movemask_epi8(hits) != 0) return true;
-      }
-      p = reinterpret_cast<const std::int32_t*>(block);
-    }
-#endif
-    std::int32_t* const end = live + liveCount;
-    *end = x;
-    while (*p != x) ++p;
-    return p != end;
+    return scan(live, live + liveCount, longFrom(live), x);
   }
 
   // Appends x unless it is live already; marks it in every case.
   void addLive(std::int32_t x) noexcept {
-    if (!isLive(x)) append(x);
-    reached[x] = mark;
-  }
-
-  // Appends x, known not to be live, and marks it: addLive after a failed isLive.
-  void append(std::int32_t x) noexcept {
-    live[liveCount++] = x;
+    if (!isLive(x)) ++liveCount;  // the scan left x in the place past the list
     reached[x] = mark;
   }
 
@@ -107,6 +87,44 @@ struct LiveList {
   void removeLive(std::int32_t place) noexcept {
     live[place - 1] = live[liveCount - 1];
     --liveCount;
+  }
+
+  // The scan of isLive over the places live[0] up to end (not included). It writes x
+  // at *end, a place past the list, so the scan needs no bound check: x is live when
+  // the first place holding it lies before end. Appending x after a failed scan is
+  // then only moving end one place on. The run keeps end in a register this way, and
+  // longFrom(live), where lists start to count as long, too.
+  [[nodiscard]] static bool scan(const std::int32_t* live, std::int32_t* end,
+                                 const std::int32_t* longFrom, std::int32_t x) noexcept {
+    if (end >= longFrom) [[unlikely]] return scanLong(live, end, x);
+    *end = x;
+    while (*live != x) ++live;
+    return live != end;
+  }
+
+  // From this many places on, the scan compares 16 places at a time.
+  static constexpr std::ptrdiff_t longList = 16;
+  static const std::int32_t* longFrom(const std::int32_t* live) noexcept { return live + longList; }
+
+ private:
+  // Out of line: it keeps the short scan, which the runs use most, small.
+  [[nodiscard, gnu::noinline]] static bool scanLong(const std::int32_t* live, std::int32_t* end,
+                                                    std::int32_t x) noexcept {
+    *end = x;
+#if defined(__SSE2__)
+    const __m128i key = _mm_set1_epi32(x);
+    for (; end - live >= 16; live += 16) {
+      const auto* block = reinterpret_cast<const __m128i*>(live);
+      const __m128i hits =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(block), key),
+                                    _mm_cmpeq_epi32(_mm_loadu_si128(block + 1), key)),
+                       _mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(block + 2), key),
+                                    _mm_cmpeq_epi32(_mm_loadu_si128(block + 3), key)));
+      if (_mm_movemask_epi8(hits) != 0) return true;
+    }
+#endif
+    while (*live != x) ++live;
+    return live != end;
   }
 };
 
@@ -137,46 +155,73 @@ class Run {
     View remaining = input;
     Char symbol{};
     list.addLive(1);
+    // Within the loop the list's end is kept as a pointer, one past the last live
+    // place; liveCount is set from it once the input is consumed.
+    std::int32_t* top = list.live + list.liveCount;
     while (!remaining.empty()) {
-      closure(list);
-      observer.closed(list.places());
+      top = closure(list.live, top);
+      observer.closed(places(list, top));
       takeFirst(remaining, symbol);
-      step(list, symbol, F);
-      observer.stepped(symbol, list.places());
+      top = step(list, top, symbol, F);
+      observer.stepped(symbol, places(list, top));
     }
-    closure(list);
-    observer.closed(list.places());
+    top = closure(list.live, top);
+    observer.closed(places(list, top));
+    list.liveCount = static_cast<std::int32_t>(top - list.live);
     return list.isLive(F) ? 1 : 0;
   }
 
  private:
   static constexpr std::size_t stateLimit = static_cast<std::size_t>(edgeCapacity) + 1;
 
+  // What a step compares a character with: the character as an unsigned number that
+  // is wide enough to hold one value no character has.
+  using Key = std::conditional_t<(sizeof(Char) == 1), std::uint16_t, std::uint64_t>;
+
+  static Key keyOf(Char c) noexcept { return static_cast<std::make_unsigned_t<Char>>(c); }
+
   // A state's outgoing edges, in table order: its empty transitions (targets, 0 for
-  // none) and the edge that takes a character (target 0 for none). No state has more:
-  // a state's edges come from its own expression character (one edge that takes a
-  // character, plus an empty one for a star) and from a star just before it (one
-  // empty transition back), and the star's edge is appended first.
-  struct Outgoing {
-    std::array<std::int32_t, 2> eps;
-    std::int32_t take;
-    Char character;
-    bool any;
+  // none; a second one only after a first) and the edge that takes a character. No
+  // state has more: a state's edges come from its own expression character (one edge
+  // that takes a character, plus an empty one for a star) and from a star just before
+  // it (one empty transition back), and the star's edge is appended first.
+  //
+  // The closure reads only the empty transitions and the step only the other edge, so
+  // they are kept in two tables of small records: for bytes each is 8 bytes, which the
+  // address arithmetic scales in one instruction, shortening every hop from a live
+  // place to its state's edges.
+  using Empties = std::array<std::int32_t, 2>;
+
+  // The edge that takes a character takes c when ((keyOf(c) ^ want) & care) == 0: a
+  // literal compares every bit, the wildcard none, and a state without such an edge
+  // wants a value no character has. One test and one branch per live state.
+  struct Take {
+    std::int32_t target;
+    Key want;
+    Key care;
   };
+
+  [[nodiscard]] static bool takes(const Take& take, Key key) noexcept {
+    return ((key ^ take.want) & take.care) == 0;
+  }
 
   // Groups the table's edges by source state, keeping table order within a state.
   void indexEdges() noexcept {
     const auto states = static_cast<std::size_t>(automaton_.stateCount);
-    std::fill_n(outgoing_.begin(), states + 1, Outgoing{{0, 0}, 0, Char{}, false});
+    static_assert(sizeof(Key) > sizeof(Char), "a key needs a value no character has");
+    constexpr Key none = Key{1} << (8 * sizeof(Char));
+    constexpr Key every = std::numeric_limits<Key>::max();
+    std::fill_n(empties_.begin(), states + 1, Empties{0, 0});
+    std::fill_n(takes_.begin(), states + 1, Take{0, none, every});
     for (std::int32_t place = 1; place <= automaton_.edgeCount; ++place) {
       const edge<Char>& e = automaton_.at(place);
-      Outgoing& out = outgoing_[static_cast<std::size_t>(e.source)];
+      const auto source = static_cast<std::size_t>(e.source);
       if (e.label.kind == LabelKind::eps) {
-        out.eps[out.eps[0] == 0 ? 0 : 1] = e.target;
+        Empties& empties = empties_[source];
+        empties[empties[0] == 0 ? 0 : 1] = e.target;
       } else {
-        out.take = e.target;
-        out.character = e.label.character;
-        out.any = e.label.kind == LabelKind::any;
+        takes_[source] = {e.target, keyOf(e.label.character),
+                          e.label.kind == LabelKind::any ? Key{0} : every};
       }
     }
   }
@@ -186,49 +231,70 @@ class Run {
     remaining.remove_prefix(1);
   }
 
+  static std::span<const std::int32_t> places(const LiveList& list, const std::int32_t* top) noexcept {
+    return {list.live, top};
+  }
+
   // Adds every state an empty transition leads to from a live state, pass after pass,
-  // until a pass adds nothing. States added in a pass are followed in the next one.
-  void closure(LiveList& list) const noexcept {
-    bool added = true;
-    while (added) {
-      added = false;
-      const std::int32_t n = list.liveCount;
-      for (std::int32_t i = 0; i < n; ++i) {
-        const Outgoing& out = outgoing_[static_cast<std::size_t>(list.live[i])];
-        if (out.eps[0] != 0 && !list.isLive(out.eps[0])) {
-          list.append(out.eps[0]);
-          added = true;
-        }
-        if (out.eps[1] != 0 && !list.isLive(out.eps[1])) {
-          list.append(out.eps[1]);
-          added = true;
-        }
+  // until a pass adds nothing (the list did not grow). States added in a pass are
+  // followed in the next one. Marks are not set here: the step clears them before it
+  // reads any. Takes and returns one past the last live place.
+  std::int32_t* closure(std::int32_t* places, std::int32_t* top) const noexcept {
+    const std::int32_t* const longFrom = LiveList::longFrom(places);
+    const std::int32_t* place = places;
+    const std::int32_t* last = top;  // one past place n, the last one the pass visits
+    // One loop for all passes, so that starting the next pass costs little.
+    for (;;) {
+      if (place == last) {
+        if (top == last) return top;  // the pass added nothing
+        place = places;
+        last = top;
+        continue;
       }
+      const Empties& empties = empties_[static_cast<std::size_t>(*place++)];
+      const std::int32_t first = empties[0];
+      if (first == 0) continue;
+      if (rarely(!LiveList::scan(places, top, longFrom, first))) ++top;  // addLive
+      const std::int32_t second = empties[1];
+      if (second != 0 && rarely(!LiveList::scan(places, top, longFrom, second))) ++top;
     }
   }
 
-  // Replaces the live states by those that `symbol` leads to.
-  void step(LiveList& list, Char symbol, std::int32_t F) const noexcept {
+  // Replaces the live states by those that `symbol` leads to. Takes and returns one
+  // past the last live place.
+  std::int32_t* step(LiveList& list, std::int32_t* top, Char symbol, std::int32_t F) const noexcept {
     list.clearMarks(F);
-    const std::int32_t n = list.liveCount;
-    for (std::int32_t i = 0; i < n; ++i) {
-      const Outgoing& out = outgoing_[static_cast<std::size_t>(list.live[i])];
-      if (out.take != 0 && (out.any | (out.character == symbol))) list.addLive(out.take);
-    }
-    // Prune: a removed place receives the last entry, so it is examined again.
-    std::int32_t place = 1;
-    while (place <= list.liveCount) {
-      if (list.isMarked(list.live[place - 1])) {
-        ++place;
-      } else {
-        list.removeLive(place);
+    std::int32_t* const places = list.live;
+    std::uint32_t* const marks = list.reached;
+    const std::uint32_t mark = list.mark;
+    const std::int32_t* const longFrom = LiveList::longFrom(places);
+    const std::int32_t* const last = top;
+    const Key key = keyOf(symbol);
+    for (const std::int32_t* place = places; place != last; ++place) {
+      const Take& take = takes_[static_cast<std::size_t>(*place)];
+      if (takes(take, key)) {  // addLive
+        const std::int32_t target = take.target;
+        if (rarely(!LiveList::scan(places, top, longFrom, target))) ++top;
+        marks[target] = mark;
       }
     }
+    // Prune: a removed place receives the last entry (removeLive), so it is examined
+    // again.
+    std::int32_t* place = places;
+    while (place != top) {
+      if (marks[*place] == mark) {
+        ++place;
+      } else {
+        *place = *--top;
+      }
+    }
+    return top;
   }
 
   Automaton<Char> automaton_;
   // Indexed by state number; entry 0 is unused.
-  std::array<Outgoing, stateLimit + 1> outgoing_;
+  std::array<Empties, stateLimit + 1> empties_;
+  std::array<Take, stateLimit + 1> takes_;
   // The live list's places; place p is live[p - 1].
   std::array<std::int32_t, liveCapacity> live;
   // One mark per state number (see LiveList); entry 0 is unused.
