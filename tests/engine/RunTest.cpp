@@ -200,6 +200,43 @@ TEST(Run, EveryCodePointIsOneCharacter) {
   }
 }
 
+// The live list after the final closure.
+template <class Char>
+std::vector<std::int32_t> finallyLive(const std::basic_string<Char>& expression,
+                                      const std::basic_string<Char>& input) {
+  Recorder<Char> recorder;
+  engine::acceptObserved(std::basic_string_view<Char>(expression),
+                         std::basic_string_view<Char>(input), recorder);
+  return recorder.events.back().live;
+}
+
+// A state's edge that takes a character must take exactly its own character (or, for
+// the wildcard, any), whatever the value; and a state without such an edge, like the
+// final one, must take none, the values at the ends of the range included. Checked on
+// the live list: a wrong step to a state that leads nowhere would not change a verdict.
+template <class Char>
+void expectTakenExactly(Char c) {
+  using Text = std::basic_string<Char>;
+  using Live = std::vector<std::int32_t>;
+  const Text one(1, c);
+  const auto shown = printable(std::basic_string_view<Char>(one));
+  EXPECT_EQ(finallyLive(Text(1, Char('?')), one), Live{2}) << shown;
+  EXPECT_EQ(finallyLive(Text(1, Char('a')), Text(1, Char('a')) + one), Live{}) << shown;
+  if (c == Char('*') || c == Char('?')) return;  // not literals in an expression
+  EXPECT_EQ(finallyLive(one, one), Live{2}) << shown;
+  for (const Char other : {Char(c ^ Char(1)), Char(c ^ Char(0x80)), Char(~c)}) {
+    EXPECT_EQ(finallyLive(one, Text(1, other)), Live{}) << shown << " against " << +other;
+  }
+}
+
+TEST(Run, EachCharacterIsTakenByItsOwnLiteralAndTheWildcardOnly) {
+  for (int byte = 0; byte <= 0xff; ++byte) expectTakenExactly(static_cast<char>(byte));
+  for (const char32_t point : {U'\0', U'\x7f', U'\xff', U'\u0100', U'\uffff', U'\U00010000',
+                               U'\U0010FFFF', char32_t(0x7fffffff), char32_t(0xffffffff)}) {
+    expectTakenExactly(point);
+  }
+}
+
 template <class Text>
 void expectRefused(const Text& expression, std::size_t needed) {
   const std::string message = "The expression needs " + std::to_string(needed) +
