@@ -20,12 +20,15 @@ std::function<void()>& initializationHook() {
 }
 
 // The faces the stored descriptions ask for are Windows faces; these stand in
-// with the closest metrics among the fonts the project installs.
+// with the closest metrics among the fonts the project installs. Myriad is a
+// narrow face: the narrow Liberation cut keeps a caption's width, so text laid
+// out centred in a frame stays centred.
 void installFontSubstitutions() {
   QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                              {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
   QFont::insertSubstitutions(QStringLiteral("Myriad Web"),
-                             {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+                             {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Liberation Sans"),
+                              QStringLiteral("DejaVu Sans Condensed")});
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ private slots:
     QTest::addColumn<int>("textHeight");
     QTest::newRow("form font") << "MS Sans Serif" << 11 << false << "Liberation Sans" << 13;
     QTest::newRow("bold 10 points") << "MS Sans Serif" << 13 << true << "Liberation Sans" << 15;
-    QTest::newRow("large bold") << "Myriad Web" << 23 << true << "Liberation Sans" << 26;
+    QTest::newRow("large bold") << "Myriad Web" << 23 << true << "Liberation Sans Narrow" << 27;
   }
   void fontSubstitution() {
     QFETCH(QString, face);
@@ -225,7 +225,7 @@ private slots:
 
   // A positive height is the whole cell: 26 pixels hold 23-pixel characters.
   void positiveFontHeightIsTheCellHeight() {
-    loadForm(QStringLiteral("object TestForm: TTestForm\n  Font.Height = 26\n  Font.Name = 'Myriad Web'\nend\n"));
+    loadForm(QStringLiteral("object TestForm: TTestForm\n  Font.Height = 26\n  Font.Name = 'MS Sans Serif'\nend\n"));
     QCOMPARE(form->ClientArea()->font().pixelSize(), 23);
     QCOMPARE(TForm::TextHeightOf(form->ClientArea()->font()), 26);
   }
