@@ -461,3 +461,17 @@ class DesktopTestCase(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.desktop.__exit__(None, None, None)
+
+    def assertStartupFails(self, executable: str, *expected: str) -> None:
+        """The program must show the "Application Error" box holding each expected text,
+        open no window of its own, and end with exit code 1 once the box is confirmed."""
+        program = self.desktop.run(executable)
+        box = self.desktop.find_window("Application Error", program)
+        text = self.desktop.read_text(self.desktop.client_rect(box), block=True)
+        for part in expected:
+            self.assertIn(part, text, f"the error box should mention {part!r}")
+        self.assertEqual(self.desktop.tool(["xdotool", "search", "--name", "^Form1$"], check=False).strip(), "",
+                         "no window may open when the form cannot be created")
+        self.desktop.activate(box)
+        self.desktop.key("Return")
+        self.assertEqual(program.wait(timeout=10), 1)

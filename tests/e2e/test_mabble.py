@@ -184,16 +184,7 @@ class MabbleWindowTest(harness.DesktopTestCase):
                 self.assertEqual(session.close("alt+F4"), 0)
 
     def test_broken_description_gives_application_error_and_exit_code_1(self):
-        program = self.desktop.run(BROKEN)
-        box = self.desktop.find_window("Application Error", program)
-        text = self.desktop.read_text(self.desktop.client_rect(box), block=True)
-        self.assertIn("TForm1", text)
-        self.assertIn("not found", text)
-        self.assertEqual(self.desktop.tool(["xdotool", "search", "--name", "^Form1$"], check=False).strip(), "",
-                         "no window may open when the form cannot be created")
-        self.desktop.activate(box)
-        self.desktop.key("Return")
-        self.assertEqual(program.wait(timeout=10), 1)
+        self.assertStartupFails(BROKEN, "TForm1", "not found")
 
 
 def main() -> None:

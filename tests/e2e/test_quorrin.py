@@ -173,14 +173,7 @@ class QuorrinWindowTest(harness.DesktopTestCase):
         self.assertEqual(session.close("alt+F4"), 0)
 
     def test_missing_form_description_gives_exit_code_1(self):
-        program = self.desktop.run(NO_FORM)
-        box = self.desktop.find_window("Application Error", program)
-        client = self.desktop.client_rect(box)
-        text = self.desktop.read_text(client, block=True)
-        self.assertIn("TForm1", text)
-        self.desktop.activate(box)
-        self.desktop.key("Return")
-        self.assertEqual(program.wait(timeout=10), 1)
+        self.assertStartupFails(NO_FORM, "TForm1", "not found")
 
 
 def main() -> None:
