@@ -1,4 +1,4 @@
-#include "platform/Forms.h"
+#include "platform/Application.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,4 +1,6 @@
-#include "platform/Forms.h"
+#include "platform/Controls.h"
+
+#include "platform/Form.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -9,19 +11,62 @@
 #include <cmath>
 #include <limits>
 
-EFormError::EFormError(const QString& resource, int line, const QString& message)
-    : std::runtime_error((line > 0 ? QStringLiteral("Form resource %1, line %2: %3").arg(resource).arg(line).arg(message)
-                                   : message)
-                             .toStdString()),
-      resource_(resource),
-      line_(line) {}
+// ---------------------------------------------------------------- TControl
+
+void TControl::SetLeft(int value) {
+  bounds_.moveLeft(value);
+  self_.move(bounds_.topLeft());
+}
+
+void TControl::SetTop(int value) {
+  bounds_.moveTop(value);
+  self_.move(bounds_.topLeft());
+}
+
+void TControl::SetWidth(int value) {
+  bounds_.setWidth(value);
+  self_.resize(bounds_.size());
+}
+
+void TControl::SetHeight(int value) {
+  bounds_.setHeight(value);
+  self_.resize(bounds_.size());
+}
+
+void TControl::SetBoundsRect(const QRect& value) {
+  bounds_ = value;
+  self_.setGeometry(bounds_);
+}
+
+TFont TControl::Font() const { return parentFont_ ? formFont() : font_; }
+
+void TControl::SetFont(const TFont& value) {
+  font_ = value;
+  parentFont_ = false;
+}
+
+void TControl::SetParentFont(bool value) {
+  font_ = Font();
+  parentFont_ = value;
+}
+
+TFont TControl::formFont() const {
+  if (const auto* form = qobject_cast<const TForm*>(self_.window())) return form->Font();
+  return font_;
+}
 
 // ---------------------------------------------------------------- TEdit
 
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent), TControl(static_cast<QWidget&>(*this)) {
   setMaxLength(std::numeric_limits<int>::max());
   setFocusPolicy(Qt::StrongFocus);
   setContextMenuPolicy(Qt::DefaultContextMenu);
+  connect(this, &QLineEdit::textEdited, this, [this] { onChange_(this); });
+}
+
+void TEdit::SetText(const QString& value) {
+  setText(value);
+  setCursorPosition(0);
 }
 
 void TEdit::FitHeight() {
@@ -37,7 +82,7 @@ void TEdit::changeEvent(QEvent* event) {
 
 // ---------------------------------------------------------------- TLabel
 
-TLabel::TLabel(QWidget* parent) : QLabel(parent) {
+TLabel::TLabel(QWidget* parent) : QLabel(parent), TControl(static_cast<QWidget&>(*this)) {
   setTextFormat(Qt::PlainText);
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
   setWordWrap(false);
@@ -77,10 +122,11 @@ void TLabel::changeEvent(QEvent* event) {
 
 // ---------------------------------------------------------------- TButton
 
-TButton::TButton(QWidget* parent) : QPushButton(parent) {
+TButton::TButton(QWidget* parent) : QPushButton(parent), TControl(static_cast<QWidget&>(*this)) {
   setAutoDefault(false);
   setDefault(false);
   setFocusPolicy(Qt::StrongFocus);
+  connect(this, &QAbstractButton::clicked, this, [this] { onClick_(this); });
 }
 
 void TButton::keyPressEvent(QKeyEvent* event) {
@@ -98,7 +144,7 @@ void TButton::keyPressEvent(QKeyEvent* event) {
 
 // ---------------------------------------------------------------- TBevel
 
-TBevel::TBevel(QWidget* parent) : QFrame(parent) {
+TBevel::TBevel(QWidget* parent) : QFrame(parent), TControl(static_cast<QWidget&>(*this)) {
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::NoFocus);
   setAutoFillBackground(false);

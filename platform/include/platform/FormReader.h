@@ -13,7 +13,7 @@
 //     end
 //   end
 
-#include "platform/Forms.h"
+#include "platform/FormError.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,0 +1,98 @@
+#pragma once
+// The application object: owns the forms, runs the message loop, shows the
+// standard error box; and the program's main sequence around it.
+
+#include "platform/Events.h"
+#include "platform/Form.h"
+
+#include <QObject>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+class TApplication : public QObject {
+  Q_OBJECT
+public:
+  // Uses the running QApplication when there is one (tests), otherwise makes
+  // one from argc/argv. Sets the global `Application`.
+  TApplication(int& argc, char** argv);
+  ~TApplication() override;
+
+  // The initialisation step: runs the registered initialisation hook, if any.
+  void Initialize();
+  static void SetInitializationHook(std::function<void()> hook);
+
+  // Creates a form of class T owned by the application, stores it in
+  // `reference` and loads its description; the first form created becomes the
+  // main form. On failure `reference` is reset to null and the error passes on.
+  template <class T>
+  void CreateForm(T*& reference) {
+    static_assert(std::is_base_of_v<TForm, T>, "CreateForm makes forms");
+    if constexpr (std::is_constructible_v<T, QObject*>) {
+      reference = new T(this);
+    } else {
+      reference = new T();
+    }
+    AdoptForm(reference);
+    try {
+      reference->LoadFromResource();
+    } catch (...) {
+      delete reference;
+      reference = nullptr;
+      throw;
+    }
+    RegisterForm(reference);
+  }
+
+  // Shows the main form and processes events until it is closed. Returns at
+  // once when there is no main form.
+  void Run();
+
+  TForm* MainForm() const;
+
+  // Default: the executable's file name without directory, cut before the first
+  // dot, every character after the first in lower case.
+  QString Title() const;
+  void SetTitle(const QString& title);
+  static QString DefaultTitle(const QString& executablePath);
+
+  // Shows an exception that escaped an event handler in the standard error box
+  // (caption: Title(), error icon, OK) and returns; the program carries on.
+  void HandleException(std::exception_ptr error);
+
+  // Replaces the standard error box, for tests: receives caption and message.
+  // Also receives the "Application Error" box of RunProgram.
+  using ErrorBox = std::function<void(const QString& caption, const QString& message)>;
+  void SetErrorBox(ErrorBox box);
+
+  // Shows a message in the error box (or the hook that replaces it).
+  void ShowErrorBox(const QString& caption, const QString& message);
+
+  // Destroys every form the application owns; the main form is gone after it.
+  void DestroyForms();
+
+private:
+  friend class TForm;
+  void AdoptForm(TForm* form);
+  void RegisterForm(TForm* form);
+  struct Private;
+  std::unique_ptr<Private> d;
+};
+
+extern TApplication* Application;
+
+// The message of an exception, for the error boxes.
+QString ExceptionMessage(std::exception_ptr error);
+
+// Calls `handler`; an exception leaving it goes to Application->HandleException
+// instead of further up (nothing is thrown through Qt's event loop).
+void CallHandler(const std::function<void()>& handler);
+
+// Runs a program's main sequence. An exception leaving it is shown in a message
+// box captioned "Application Error" (error icon, OK) and gives exit code 1;
+// otherwise the exit code is 0 once the main form has closed. The forms the
+// application owns are destroyed before it returns.
+int RunProgram(int& argc, char** argv, const std::function<void()>& mainSequence);

@@ -1,0 +1,83 @@
+#pragma once
+// The named constants a description stores for colours, character sets and
+// font styles, and the font as a description stores it. Each enumeration
+// publishes its keys to the meta-object system, so the loader reads
+// `Color = clBtnFace` by the key's name; each also says in a class info what
+// it is, for the loader's messages ("a colour: clBtnFace, ... or clWhite").
+
+#include <QColor>
+#include <QFlags>
+#include <QFont>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+
+namespace Graphics {
+Q_NAMESPACE
+
+// Colours by their role in the desktop's colour scheme, plus two fixed ones.
+enum TColor : int { clBtnFace, clWindowText, clWindow, clBtnText, clBlack, clWhite };
+Q_ENUM_NS(TColor)
+Q_CLASSINFO("TColor", "a colour")
+
+// Character sets only matter to single-byte text; Qt's text is Unicode, so a
+// stored character set is checked and otherwise has no effect.
+enum TFontCharset : int {
+  DEFAULT_CHARSET = 1,
+  ANSI_CHARSET = 0,
+  SYMBOL_CHARSET = 2,
+  OEM_CHARSET = 255,
+  EASTEUROPE_CHARSET = 238,
+  RUSSIAN_CHARSET = 204,
+  GREEK_CHARSET = 161,
+  TURKISH_CHARSET = 162,
+  BALTIC_CHARSET = 186,
+};
+Q_ENUM_NS(TFontCharset)
+Q_CLASSINFO("TFontCharset", "a character set")
+
+enum TFontStyle : int { fsBold = 0x1, fsItalic = 0x2, fsUnderline = 0x4, fsStrikeOut = 0x8 };
+Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
+Q_FLAG_NS(TFontStyles)
+Q_CLASSINFO("TFontStyles", "a set of font styles")
+
+// The colour a constant stands for in the application's current palette.
+QColor ColorOf(TColor color);
+
+// A font as a description stores it. Height in pixels at the stored density:
+// negative, the character height without internal leading (-11 is 8 points at
+// 96 pixels per inch); positive, the whole cell.
+class TFont {
+  Q_GADGET
+  Q_PROPERTY(Graphics::TFontCharset Charset MEMBER Charset)
+  Q_PROPERTY(Graphics::TColor Color MEMBER Color)
+  Q_PROPERTY(int Height MEMBER Height)
+  Q_CLASSINFO("Height",
+              "-1000..-1, 1..1000: a character height in pixels as a negative number (-11 is 8 points at 96 "
+              "pixels per inch), or a cell height as a positive one")
+  Q_PROPERTY(QString Name MEMBER Name)
+  Q_CLASSINFO("Name", "not blank: the name of a font face")
+  Q_PROPERTY(Graphics::TFontStyles Style MEMBER Style)
+
+public:
+  TFontCharset Charset = DEFAULT_CHARSET;
+  TColor Color = clWindowText;
+  int Height = -11;
+  QString Name = QStringLiteral("MS Sans Serif");
+  TFontStyles Style;
+
+  // The Qt font for this one, its height multiplied by `scale`.
+  QFont ToQFont(double scale = 1.0) const;
+
+  friend bool operator==(const TFont&, const TFont&) = default;
+};
+
+}  // namespace Graphics
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Graphics::TFontStyles)
+
+using Graphics::TColor;
+using Graphics::TFont;
+using Graphics::TFontCharset;
+using Graphics::TFontStyle;
+using Graphics::TFontStyles;

@@ -1,0 +1,406 @@
+#include "FormLoader.h"
+
+#include "platform/Controls.h"
+#include "platform/Events.h"
+#include "platform/Form.h"
+#include "platform/FormError.h"
+
+#include <QGuiApplication>
+#include <QMetaEnum>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+// The control classes a description may create, in the order messages name
+// them. Each is made through its Q_INVOKABLE constructor taking the parent.
+const QMetaObject* const kControlClasses[] = {
+    &TEdit::staticMetaObject,
+    &TLabel::staticMetaObject,
+    &TButton::staticMetaObject,
+    &TBevel::staticMetaObject,
+};
+
+const QMetaObject* controlClass(const QString& name) {
+  for (const QMetaObject* meta : kControlClasses)
+    if (name == QLatin1String(meta->className())) return meta;
+  return nullptr;
+}
+
+// "A, B, C <conjunction> D".
+QString listOf(const QStringList& items, const QString& conjunction) {
+  if (items.size() < 2) return items.join(QString());
+  return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QLatin1Char(' ') + conjunction +
+         QLatin1Char(' ') + items.last();
+}
+
+// The toolkit class whose properties, with those of the classes below it, an
+// object publishes: TForm for a form, the control's class for a control.
+const QMetaObject& publishingClass(const QObject& object) {
+  for (const QMetaObject* meta = object.metaObject(); meta; meta = meta->superClass()) {
+    if (meta == &TForm::staticMetaObject) return *meta;
+    for (const QMetaObject* control : kControlClasses)
+      if (meta == control) return *meta;
+  }
+  return *object.metaObject();
+}
+
+bool isField(const QMetaProperty& property) {
+  return (property.metaType().flags() & QMetaType::PointerToQObject) != 0;
+}
+
+bool isGadget(const QMetaProperty& property) {
+  return (property.metaType().flags() & QMetaType::IsGadget) != 0 && property.metaType().metaObject();
+}
+
+std::vector<QMetaProperty> publishedProperties(const QMetaObject& meta, int offset) {
+  std::vector<QMetaProperty> properties;
+  for (int i = offset; i < meta.propertyCount(); ++i) {
+    const QMetaProperty property = meta.property(i);
+    if (!isField(property)) properties.push_back(property);
+  }
+  return properties;
+}
+
+std::vector<QMetaProperty> publishedProperties(const QObject& object) {
+  return publishedProperties(*object.metaObject(), publishingClass(object).propertyOffset());
+}
+
+// Every name a description may store for the object: Font expands to
+// Font.Charset, Font.Color and so on.
+QStringList publishedNames(const QObject& object) {
+  QStringList names;
+  for (const QMetaProperty& property : publishedProperties(object)) {
+    const QString name = QString::fromLatin1(property.name());
+    if (isGadget(property)) {
+      const QMetaObject& gadget = *property.metaType().metaObject();
+      for (const QMetaProperty& part : publishedProperties(gadget, gadget.propertyOffset()))
+        names << name + QLatin1Char('.') + QString::fromLatin1(part.name());
+    } else {
+      names << name;
+    }
+  }
+  return names;
+}
+
+QMetaProperty publishedProperty(const QMetaObject& meta, int offset, const QString& name) {
+  const int index = meta.indexOfProperty(name.toUtf8().constData());
+  if (index < offset) return {};
+  const QMetaProperty property = meta.property(index);
+  return isField(property) ? QMetaProperty() : property;
+}
+
+// The class info that restricts a property's values, split into its rule and
+// the words that say what is expected.
+struct Restriction {
+  QString rule;
+  QString expected;
+};
+
+std::optional<Restriction> restrictionOf(const QMetaObject& meta, const char* name) {
+  const int index = meta.indexOfClassInfo(name);
+  if (index < 0) return std::nullopt;
+  const QString text = QString::fromUtf8(meta.classInfo(index).value());
+  const qsizetype colon = text.indexOf(QStringLiteral(": "));
+  if (colon < 0) return Restriction{text, text};
+  return Restriction{text.left(colon), text.mid(colon + 2)};
+}
+
+// Whether `value` lies in one of the rule's ranges "<lowest>..<highest>, ...".
+bool inRanges(const QString& rule, int value) {
+  for (const QString& range : rule.split(QLatin1Char(','))) {
+    const QStringList ends = range.trimmed().split(QStringLiteral(".."));
+    if (ends.size() != 2) continue;
+    bool lowOk = false;
+    bool highOk = false;
+    const int lowest = ends[0].toInt(&lowOk);
+    const int highest = ends[1].toInt(&highOk);
+    if (lowOk && highOk && value >= lowest && value <= highest) return true;
+  }
+  return false;
+}
+
+// What an enumeration's keys are, from the class info named after it.
+QString enumerationWords(const QMetaEnum& enumeration) {
+  const QMetaObject* scope = enumeration.enclosingMetaObject();
+  const int index = scope ? scope->indexOfClassInfo(enumeration.name()) : -1;
+  return index < 0 ? QStringLiteral("one of the names") : QString::fromUtf8(scope->classInfo(index).value());
+}
+
+QStringList keysOf(const QMetaEnum& enumeration) {
+  QStringList keys;
+  for (int i = 0; i < enumeration.keyCount(); ++i) keys << QString::fromLatin1(enumeration.key(i));
+  return keys;
+}
+
+}  // namespace
+
+void FormLoader::Load(const FormObject& root) {
+  const QString formClass = QString::fromLatin1(form_.metaObject()->className());
+  if (root.className != formClass)
+    throw EFormError(resource_, root.line,
+                     QStringLiteral("the description is of class %1 but the form is a %2; expected "
+                                    "'object <name>: %2'")
+                         .arg(root.className, formClass));
+  form_.setObjectName(root.name);
+  names_ << root.name;
+  for (const FormProperty& property : root.properties) assign(form_, property);
+  for (const FormObject& child : root.children) createControl(child);
+  finish();
+}
+
+void FormLoader::createControl(const FormObject& object) {
+  const QMetaObject* meta = controlClass(object.className);
+  if (!meta) {
+    QStringList known;
+    for (const QMetaObject* control : kControlClasses) known << QString::fromLatin1(control->className());
+    throw EFormError(resource_, object.line,
+                     QStringLiteral("unknown class %1 of object %2; expected %3")
+                         .arg(object.className, object.name, listOf(known, QStringLiteral("or"))));
+  }
+  if (names_.contains(object.name, Qt::CaseInsensitive))
+    throw EFormError(resource_, object.line,
+                     QStringLiteral("a second object named %1; expected every object to have its own name")
+                         .arg(object.name));
+  names_ << object.name;
+
+  QObject* created = meta->newInstance(Q_ARG(QWidget*, form_.ClientArea()));
+  auto* control = dynamic_cast<TControl*>(created);
+  if (!control) {
+    delete created;
+    throw EFormError(resource_, object.line,
+                     QStringLiteral("the class %1 cannot be created; expected a control class with a constructor "
+                                    "taking its parent")
+                         .arg(object.className));
+  }
+  created->setObjectName(object.name);
+  controls_.push_back(control);
+
+  assignField(object, created);
+
+  if (!object.children.empty())
+    throw EFormError(resource_, object.children.front().line,
+                     QStringLiteral("%1 (%2) cannot hold other objects; expected 'end' closing %1")
+                         .arg(object.name, object.className));
+
+  for (const FormProperty& property : object.properties) assign(*created, property);
+}
+
+// Stores the new control in the form's published field of the same name,
+// when the form class declares one.
+void FormLoader::assignField(const FormObject& object, QObject* control) {
+  const QMetaObject* meta = form_.metaObject();
+  const int index = meta->indexOfProperty(object.name.toUtf8().constData());
+  if (index < TForm::staticMetaObject.propertyCount()) return;  // none, or one of the toolkit's own
+  const QMetaProperty field = meta->property(index);
+  const QMetaType type = field.metaType();
+  const QMetaObject* fieldClass = type.metaObject();
+  if (!(type.flags() & QMetaType::PointerToQObject) || !fieldClass)
+    throw EFormError(resource_, object.line,
+                     QStringLiteral("the field %1 of %2 is not a control; expected a field of type %3*")
+                         .arg(object.name, QString::fromLatin1(meta->className()), object.className));
+  if (!control->metaObject()->inherits(fieldClass))
+    throw EFormError(resource_, object.line,
+                     QStringLiteral("the field %1 of %2 holds a %3 but the description makes a %4; expected "
+                                    "'object %1: %3'")
+                         .arg(object.name, QString::fromLatin1(meta->className()),
+                              QString::fromLatin1(fieldClass->className()), object.className));
+  if (!field.write(&form_, QVariant(type, &control)))
+    throw EFormError(resource_, object.line,
+                     QStringLiteral("the field %1 of %2 cannot be set; expected a writable field")
+                         .arg(object.name, QString::fromLatin1(meta->className())));
+}
+
+// Assigns one stored property: `Name = value` to the published property
+// Name, `Name.Part = value` to the property Part of the gadget Name holds.
+void FormLoader::assign(QObject& object, const FormProperty& p) {
+  const QString owner = ownerOf(object);
+  const qsizetype dot = p.name.indexOf(QLatin1Char('.'));
+  const QString head = dot < 0 ? p.name : p.name.left(dot);
+  const QMetaProperty property =
+      publishedProperty(*object.metaObject(), publishingClass(object).propertyOffset(), head);
+  QMetaProperty part;
+  if (property.isValid() && isGadget(property) && dot >= 0) {
+    const QMetaObject& gadget = *property.metaType().metaObject();
+    part = publishedProperty(gadget, gadget.propertyOffset(), p.name.mid(dot + 1));
+  }
+  const bool found = dot < 0 ? property.isValid() && !isGadget(property) : part.isValid() && !isGadget(part);
+  if (!found)
+    throw EFormError(resource_, p.line,
+                     QStringLiteral("unknown property %1 of %2; expected one of %3")
+                         .arg(p.name, owner, publishedNames(object).join(QStringLiteral(", "))));
+
+  bool written = false;
+  if (dot < 0) {
+    written = property.write(&object, convert(p, property, owner));
+  } else {
+    QVariant gadget = property.read(&object);
+    written = part.writeOnGadget(gadget.data(), convert(p, part, owner)) && property.write(&object, gadget);
+  }
+  if (!written)
+    throw EFormError(resource_, p.line,
+                     QStringLiteral("the property %1 of %2 cannot be set; expected a writable property")
+                         .arg(p.name, owner));
+}
+
+QVariant FormLoader::convert(const FormProperty& p, const QMetaProperty& target, const QString& owner) const {
+  const FormValue& value = p.value;
+  const QMetaType type = target.metaType();
+  const std::optional<Restriction> restriction = restrictionOf(*target.enclosingMetaObject(), target.name());
+
+  if (type == QMetaType::fromType<TNotifyEvent>()) {
+    if (value.kind != FormValue::Kind::Identifier || value.text.contains(QLatin1Char('.')))
+      badValue(p, owner, QStringLiteral("the name of a handler method of the form"));
+    const TNotifyEvent handler = TNotifyEvent::Find(&form_, TForm::staticMetaObject, value.text);
+    if (!handler.IsBound())
+      throw EFormError(resource_, p.line,
+                       QStringLiteral("unknown handler %1 for %2 of %3; expected a slot "
+                                      "'void %1(TObject* Sender)' in %4")
+                           .arg(value.text, p.name, owner, QString::fromLatin1(form_.metaObject()->className())));
+    return QVariant::fromValue(handler);
+  }
+
+  if (type == QMetaType::fromType<int>()) {
+    if (value.kind != FormValue::Kind::Integer) badValue(p, owner, QStringLiteral("a whole number"));
+    if (restriction && !inRanges(restriction->rule, value.integer)) badValue(p, owner, restriction->expected);
+    return QVariant(value.integer);
+  }
+
+  if (type == QMetaType::fromType<QString>()) {
+    if (value.kind != FormValue::Kind::String) badValue(p, owner, QStringLiteral("a 'quoted string'"));
+    if (restriction && restriction->rule == QLatin1String("not blank") && value.text.trimmed().isEmpty())
+      badValue(p, owner, restriction->expected);
+    return QVariant(value.text);
+  }
+
+  if (type == QMetaType::fromType<bool>()) {
+    if (value.kind == FormValue::Kind::Identifier) {
+      if (value.text == QLatin1String("True")) return QVariant(true);
+      if (value.text == QLatin1String("False")) return QVariant(false);
+    }
+    badValue(p, owner, QStringLiteral("True or False"));
+  }
+
+  if (target.isEnumType() && type.sizeOf() == sizeof(int)) {
+    const QMetaEnum enumeration = target.enumerator();
+    const QStringList keys = keysOf(enumeration);
+    const QString words = enumerationWords(enumeration);
+    int number = 0;
+    if (target.isFlagType()) {
+      if (value.kind != FormValue::Kind::Set)
+        badValue(p, owner, QStringLiteral("%1 such as [%2]").arg(words, keys.mid(0, 2).join(QStringLiteral(", "))));
+      for (const QString& item : value.items) {
+        bool ok = false;
+        const int flag = enumeration.keyToValue(item.toUtf8().constData(), &ok);
+        if (!ok) badValue(p, owner, QStringLiteral("%1 from %2").arg(words, listOf(keys, QStringLiteral("and"))));
+        number |= flag;
+      }
+    } else {
+      bool ok = false;
+      if (value.kind == FormValue::Kind::Identifier)
+        number = enumeration.keyToValue(value.text.toUtf8().constData(), &ok);
+      if (!ok) badValue(p, owner, QStringLiteral("%1: %2").arg(words, listOf(keys, QStringLiteral("or"))));
+    }
+    return QVariant(type, &number);
+  }
+
+  throw EFormError(resource_, p.line,
+                   QStringLiteral("%1 of %2 is of type %3, which a description cannot store; expected a property "
+                                  "of a type the loader converts to")
+                       .arg(p.name, owner, QString::fromLatin1(type.name())));
+}
+
+void FormLoader::badValue(const FormProperty& p, const QString& owner, const QString& expected) const {
+  throw EFormError(resource_, p.line,
+                   QStringLiteral("bad value %1 for %2 of %3; expected %4")
+                       .arg(p.value.Describe(), p.name, owner, expected));
+}
+
+QString FormLoader::ownerOf(const QObject& object) const {
+  return QStringLiteral("%1 (%2)").arg(object.objectName(), QString::fromLatin1(object.metaObject()->className()));
+}
+
+namespace {
+
+int mulDiv(int value, int numerator, int denominator) {
+  return static_cast<int>(std::lround(static_cast<double>(value) * numerator / denominator));
+}
+
+}  // namespace
+
+void FormLoader::finish() {
+  // Fonts are heights in pixels at the stored density; scale them to the
+  // screen's.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+  const double dpiScale = dpi / form_.PixelsPerInch();
+
+  const TFont storedFont = form_.Font();
+  const QFont formFont = storedFont.ToQFont(dpiScale);
+  form_.setFont(formFont);
+  QPalette palette = form_.palette();
+  const QColor text = Graphics::ColorOf(storedFont.Color);
+  palette.setColor(QPalette::WindowText, text);
+  palette.setColor(QPalette::Text, text);
+  palette.setColor(QPalette::ButtonText, text);
+  form_.setPalette(palette);
+
+  // When the form font measures otherwise than at design time, the children
+  // grow or shrink with it.
+  int numerator = 1;
+  int denominator = 1;
+  if (form_.TextHeight() > 0) {
+    const int measured = TForm::TextHeightOf(formFont);
+    if (measured != form_.TextHeight()) {
+      numerator = measured;
+      denominator = form_.TextHeight();
+    }
+  }
+
+  for (TControl* control : controls_) {
+    QRect b = control->BoundsRect();
+    if (numerator != denominator) {
+      const int left = mulDiv(b.x(), numerator, denominator);
+      const int top = mulDiv(b.y(), numerator, denominator);
+      b = QRect(left, top, mulDiv(b.x() + b.width(), numerator, denominator) - left,
+                mulDiv(b.y() + b.height(), numerator, denominator) - top);
+    }
+    control->SetBoundsRect(b);
+    QWidget& widget = control->Widget();
+    if (!control->ParentFont()) {
+      // Only the form font follows the density; the children's own fonts
+      // follow the form font's measured height, like their places.
+      const TFont own = control->Font();
+      widget.setFont(own.ToQFont(static_cast<double>(numerator) / denominator));
+      QPalette ownPalette = widget.palette();
+      ownPalette.setColor(widget.foregroundRole(), Graphics::ColorOf(own.Color));
+      widget.setPalette(ownPalette);
+    }
+    if (auto* label = qobject_cast<TLabel*>(&widget)) label->Fit();
+    if (auto* edit = qobject_cast<TEdit*>(&widget)) edit->FitHeight();
+  }
+
+  // Labels and bevels paint in stored order; edits and buttons lie above them.
+  for (TControl* control : controls_)
+    if (control->Widget().focusPolicy() & Qt::TabFocus) control->Widget().raise();
+
+  // Tab order: by stored TabOrder, then by creation.
+  std::vector<TControl*> order;
+  for (TControl* control : controls_)
+    if (control->Widget().focusPolicy() & Qt::TabFocus) order.push_back(control);
+  std::stable_sort(order.begin(), order.end(), [](const TControl* a, const TControl* b) {
+    const int ka = a->TabOrder() < 0 ? std::numeric_limits<int>::max() : a->TabOrder();
+    const int kb = b->TabOrder() < 0 ? std::numeric_limits<int>::max() : b->TabOrder();
+    return ka < kb;
+  });
+  std::vector<QWidget*> focusable;
+  for (TControl* control : order) focusable.push_back(&control->Widget());
+  for (std::size_t i = 1; i < focusable.size(); ++i) QWidget::setTabOrder(focusable[i - 1], focusable[i]);
+  form_.setTabOrderList(focusable);
+
+  form_.placeAtStoredBounds();
+}
