@@ -1,5 +1,6 @@
 #include "platform/FormReader.h"
 #include "platform/Forms.h"
+#include "platform/Geometry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -62,16 +63,12 @@ protected:
 
 private:
   void updateExtent() {
-    int right = 0;
-    int bottom = 0;
+    QSize extent(0, 0);
     for (QObject* object : children()) {
       auto* widget = qobject_cast<QWidget*>(object);
       if (!widget || widget->isHidden()) continue;
-      const QRect r = widget->geometry();
-      right = std::max(right, r.x() + r.width());
-      bottom = std::max(bottom, r.y() + r.height());
+      extent = extent.expandedTo(geometry::reach(widget->geometry()));
     }
-    const QSize extent(right, bottom);
     if (extent != minimumSize()) setMinimumSize(extent);
   }
 };
@@ -103,10 +100,6 @@ bool isCharset(const QString& name) {
 const char* const kCharsetNames =
     "DEFAULT_CHARSET, ANSI_CHARSET, SYMBOL_CHARSET, OEM_CHARSET, EASTEUROPE_CHARSET, RUSSIAN_CHARSET, "
     "GREEK_CHARSET, TURKISH_CHARSET or BALTIC_CHARSET";
-
-int mulDiv(int value, int numerator, int denominator) {
-  return static_cast<int>(std::lround(static_cast<double>(value) * numerator / denominator));
-}
 
 }  // namespace
 
@@ -165,6 +158,25 @@ private:
   int integer(const FormProperty& p, const QString& owner) const {
     if (p.value.kind != FormValue::Kind::Integer) badValue(p, owner, QStringLiteral("a whole number"));
     return p.value.integer;
+  }
+
+  // Left and Top: a place on a screen.
+  int position(const FormProperty& p, const QString& owner) const {
+    const int v = integer(p, owner);
+    if (!geometry::isPosition(v))
+      badValue(p, owner,
+               QStringLiteral("a position from %1 to %2 pixels")
+                   .arg(geometry::lowestPosition)
+                   .arg(geometry::highestPosition));
+    return v;
+  }
+
+  // Width and Height: a size a screen can hold.
+  int size(const FormProperty& p, const QString& owner) const {
+    const int v = integer(p, owner);
+    if (!geometry::isSize(v))
+      badValue(p, owner, QStringLiteral("a size from 0 to %1 pixels").arg(geometry::largestSize));
+    return v;
   }
 
   int nonNegative(const FormProperty& p, const QString& owner) const {
@@ -242,13 +254,13 @@ private:
     const QString owner = QStringLiteral("%1 (%2)").arg(form_.objectName(), QString::fromLatin1(form_.metaObject()->className()));
     auto& bounds = form_.storedBoundsRef();
     if (p.name == QLatin1String("Left")) {
-      bounds.moveLeft(integer(p, owner));
+      bounds.moveLeft(position(p, owner));
     } else if (p.name == QLatin1String("Top")) {
-      bounds.moveTop(integer(p, owner));
+      bounds.moveTop(position(p, owner));
     } else if (p.name == QLatin1String("Width")) {
-      bounds.setWidth(nonNegative(p, owner));
+      bounds.setWidth(size(p, owner));
     } else if (p.name == QLatin1String("Height")) {
-      bounds.setHeight(nonNegative(p, owner));
+      bounds.setHeight(size(p, owner));
     } else if (p.name == QLatin1String("Caption")) {
       form_.SetCaption(string(p, owner));
     } else if (p.name == QLatin1String("Color")) {
@@ -348,16 +360,16 @@ private:
     const bool hasFont = edit || label || button;
 
     if (p.name == QLatin1String("Left")) {
-      control.bounds.moveLeft(integer(p, owner));
+      control.bounds.moveLeft(position(p, owner));
       w->move(control.bounds.topLeft());
     } else if (p.name == QLatin1String("Top")) {
-      control.bounds.moveTop(integer(p, owner));
+      control.bounds.moveTop(position(p, owner));
       w->move(control.bounds.topLeft());
     } else if (p.name == QLatin1String("Width")) {
-      control.bounds.setWidth(nonNegative(p, owner));
+      control.bounds.setWidth(size(p, owner));
       w->resize(control.bounds.size());
     } else if (p.name == QLatin1String("Height")) {
-      control.bounds.setHeight(nonNegative(p, owner));
+      control.bounds.setHeight(size(p, owner));
       w->resize(control.bounds.size());
     } else if (p.name == QLatin1String("Caption") && label) {
       label->SetCaption(string(p, owner));
@@ -482,12 +494,7 @@ private:
 
     for (Control& control : controls_) {
       QRect& b = control.bounds;
-      if (numerator != denominator) {
-        const int left = mulDiv(b.x(), numerator, denominator);
-        const int top = mulDiv(b.y(), numerator, denominator);
-        b = QRect(left, top, mulDiv(b.x() + b.width(), numerator, denominator) - left,
-                  mulDiv(b.y() + b.height(), numerator, denominator) - top);
-      }
+      if (numerator != denominator) b = geometry::scaled(b, numerator, denominator);
       control.widget->setGeometry(b);
       if (control.ownFont) {
         // Only the form font follows the density; the children's own fonts
@@ -642,8 +649,7 @@ void TForm::FitOuterSize() {
   const QMargins frame = window->frameMargins();
   if (frame.isNull()) return;
   d->outerPending = false;
-  const QSize client(std::max(1, d->storedBounds.width() - frame.left() - frame.right()),
-                     std::max(1, d->storedBounds.height() - frame.top() - frame.bottom()));
+  const QSize client = geometry::clientSizeFor(d->storedBounds.size(), frame);
   if (size() != client) resize(client);
   if (frameGeometry().topLeft() != d->storedBounds.topLeft()) move(d->storedBounds.topLeft());
 }
