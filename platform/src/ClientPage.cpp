@@ -1,9 +1,9 @@
 #include "ClientPage.h"
 
+#include "platform/Geometry.h"
+
 #include <QChildEvent>
 #include <QEvent>
-
-#include <algorithm>
 
 ClientPage::ClientPage() {
   setAutoFillBackground(true);
@@ -39,15 +39,11 @@ bool ClientPage::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void ClientPage::updateExtent() {
-  int right = 0;
-  int bottom = 0;
+  QSize extent(0, 0);
   for (QObject* object : children()) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget || widget->isHidden()) continue;
-    const QRect r = widget->geometry();
-    right = std::max(right, r.x() + r.width());
-    bottom = std::max(bottom, r.y() + r.height());
+    extent = extent.expandedTo(geometry::reach(widget->geometry()));
   }
-  const QSize extent(right, bottom);
   if (extent != minimumSize()) setMinimumSize(extent);
 }

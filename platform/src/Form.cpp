@@ -157,8 +157,7 @@ void TForm::FitOuterSize() {
   const QMargins frame = window->frameMargins();
   if (frame.isNull()) return;
   d->outerPending = false;
-  const QSize client(std::max(1, d->storedBounds.width() - frame.left() - frame.right()),
-                     std::max(1, d->storedBounds.height() - frame.top() - frame.bottom()));
+  const QSize client = geometry::clientSizeFor(d->storedBounds.size(), frame);
   if (size() != client) resize(client);
   if (frameGeometry().topLeft() != d->storedBounds.topLeft()) move(d->storedBounds.topLeft());
 }

@@ -4,13 +4,13 @@
 #include "platform/Events.h"
 #include "platform/Form.h"
 #include "platform/FormError.h"
+#include "platform/Geometry.h"
 
 #include <QGuiApplication>
 #include <QMetaEnum>
 #include <QScreen>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -324,14 +324,6 @@ QString FormLoader::ownerOf(const QObject& object) const {
   return QStringLiteral("%1 (%2)").arg(object.objectName(), QString::fromLatin1(object.metaObject()->className()));
 }
 
-namespace {
-
-int mulDiv(int value, int numerator, int denominator) {
-  return static_cast<int>(std::lround(static_cast<double>(value) * numerator / denominator));
-}
-
-}  // namespace
-
 void FormLoader::finish() {
   // Fonts are heights in pixels at the stored density; scale them to the
   // screen's.
@@ -363,12 +355,7 @@ void FormLoader::finish() {
 
   for (TControl* control : controls_) {
     QRect b = control->BoundsRect();
-    if (numerator != denominator) {
-      const int left = mulDiv(b.x(), numerator, denominator);
-      const int top = mulDiv(b.y(), numerator, denominator);
-      b = QRect(left, top, mulDiv(b.x() + b.width(), numerator, denominator) - left,
-                mulDiv(b.y() + b.height(), numerator, denominator) - top);
-    }
+    if (numerator != denominator) b = geometry::scaled(b, numerator, denominator);
     control->SetBoundsRect(b);
     QWidget& widget = control->Widget();
     if (!control->ParentFont()) {

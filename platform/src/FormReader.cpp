@@ -33,6 +33,16 @@ struct Token {
   }
 };
 
+// How deep objects may nest. A form holds controls and a control holds
+// nothing, so two levels are all a usable description has; the bound leaves
+// room for the loader to say what is wrong with a third level, and keeps the
+// recursive reading far from any stack limit whatever the text.
+constexpr int deepestNesting = 32;
+
+// Numbers are written with the digits 0 to 9 only; other scripts' digits
+// (Arabic-Indic, full-width) are refused rather than read as numbers.
+bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
 bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 bool isIdentPart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
@@ -57,15 +67,18 @@ public:
       token.text = text_.mid(start, pos_ - start);
       return token;
     }
-    if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('+')) && pos_ + 1 < text_.size() &&
-                        text_[pos_ + 1].isDigit())) {
+    const bool sign = c == QLatin1Char('-') || c == QLatin1Char('+');
+    if (isAsciiDigit(c) || (sign && pos_ + 1 < text_.size() && isAsciiDigit(text_[pos_ + 1]))) {
       const qsizetype start = pos_;
       ++pos_;
-      while (pos_ < text_.size() && text_[pos_].isDigit()) ++pos_;
+      while (pos_ < text_.size() && isAsciiDigit(text_[pos_])) ++pos_;
+      if (pos_ < text_.size() && text_[pos_].isDigit()) foreignDigit(text_[pos_]);
       token.kind = Token::Kind::Integer;
       token.text = text_.mid(start, pos_ - start);
       return token;
     }
+    if (c.isDigit()) foreignDigit(c);
+    if (sign && pos_ + 1 < text_.size() && text_[pos_ + 1].isDigit()) foreignDigit(text_[pos_ + 1]);
     if (c == QLatin1Char('\'')) {
       token.kind = Token::Kind::String;
       ++pos_;
@@ -99,11 +112,22 @@ public:
   }
 
 private:
+  [[noreturn]] void foreignDigit(QChar digit) const {
+    throw EFormError(resource_, line_,
+                     QStringLiteral("the digit '%1' (U+%2) is not one of 0-9; expected a number written with "
+                                    "the digits 0 to 9")
+                         .arg(digit)
+                         .arg(QString::number(digit.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
+  }
+
+  // Skips white space, counting line ends: "\n", "\r\n" and a lone "\r" each
+  // end one line.
   void skipSpace() {
     while (pos_ < text_.size()) {
       const QChar c = text_[pos_];
-      if (c == QLatin1Char('\n')) {
-        ++line_;
+      if (c == QLatin1Char('\n') ||
+          (c == QLatin1Char('\r') && !(pos_ + 1 < text_.size() && text_[pos_ + 1] == QLatin1Char('\n')))) {
+        if (line_ < std::numeric_limits<int>::max()) ++line_;
       } else if (!c.isSpace()) {
         return;
       }
@@ -138,10 +162,15 @@ private:
 
   void advance() { current_ = lexer_.Next(); }
 
-  // At 'object'.
-  FormObject readObject() {
+  // At 'object'; `depth` is 1 for the outermost object.
+  FormObject readObject(int depth = 1) {
     FormObject object;
     object.line = current_.line;
+    if (depth > deepestNesting)
+      fail(QStringLiteral("an object nested %1 levels deep; expected at most %2 levels (a form holds controls, "
+                          "a control holds no objects): close each object with 'end'")
+               .arg(depth)
+               .arg(deepestNesting));
     advance();
     if (current_.kind != Token::Kind::Identifier || current_.text.contains(QLatin1Char('.')))
       fail(QStringLiteral("expected the object's name after 'object' but found %1").arg(current_.Describe()));
@@ -163,7 +192,7 @@ private:
         return object;
       }
       if (current_.isKeyword("object")) {
-        object.children.push_back(readObject());
+        object.children.push_back(readObject(depth + 1));
         continue;
       }
       if (current_.kind == Token::Kind::End)

@@ -3,6 +3,7 @@
 
 #include "TestForms.h"
 #include "platform/FormReader.h"
+#include "platform/Geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -209,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "whole number"},
         Malformed{"negative_width", "object TestForm: TTestForm\n  Width = -5\nend\n",
                   "Form resource TTESTFORM, line 2: bad value -5 for Width of TestForm (TTestForm); expected a "
-                  "whole number not below 0"},
+                  "size from 0 to 32767 pixels"},
         Malformed{"name_for_a_string", "object TestForm: TTestForm\n  Caption = Form1\nend\n",
                   "Form resource TTESTFORM, line 2: bad value Form1 for Caption of TestForm (TTestForm); expected "
                   "a 'quoted string'"},
@@ -267,6 +268,136 @@ INSTANTIATE_TEST_SUITE_P(
                   "Form resource TTESTFORM, line 3: Edit1 (TEdit) cannot hold other objects; expected 'end' "
                   "closing Edit1"}),
     [](const testing::TestParamInfo<Malformed>& param) { return std::string(param.param.name); });
+
+// Coordinates a screen cannot hold are refused before any arithmetic is done
+// on them, whichever property comes first.
+INSTANTIATE_TEST_SUITE_P(
+    Coordinates, MalformedDescriptions,
+    testing::Values(
+        Malformed{"control_top_smallest_int",
+                  "object TestForm: TTestForm\n  object Label1: TLabel\n    Left = 5\n    Top = -2147483648\n"
+                  "  end\nend\n",
+                  "Form resource TTESTFORM, line 4: bad value -2147483648 for Top of Label1 (TLabel); expected a "
+                  "position from -32768 to 32767 pixels"},
+        Malformed{"form_left_smallest_int", "object TestForm: TTestForm\n  Width = 10\n  Left = -2147483648\nend\n",
+                  "Form resource TTESTFORM, line 3: bad value -2147483648 for Left of TestForm (TTestForm); "
+                  "expected a position from -32768 to 32767 pixels"},
+        Malformed{"form_width_largest_int", "object TestForm: TTestForm\n  Left = 1\n  Width = 2147483647\nend\n",
+                  "Form resource TTESTFORM, line 3: bad value 2147483647 for Width of TestForm (TTestForm); "
+                  "expected a size from 0 to 32767 pixels"},
+        Malformed{"control_left_largest_int",
+                  "object TestForm: TTestForm\n  object Bevel1: TBevel\n    Left = 2147483647\n    Width = 10\n"
+                  "  end\n  object Label1: TLabel\n  end\nend\n",
+                  "Form resource TTESTFORM, line 3: bad value 2147483647 for Left of Bevel1 (TBevel); expected a "
+                  "position from -32768 to 32767 pixels"},
+        Malformed{"position_one_below", "object TestForm: TTestForm\n  Top = -32769\nend\n",
+                  "Form resource TTESTFORM, line 2: bad value -32769 for Top of TestForm (TTestForm); expected a "
+                  "position from -32768 to 32767 pixels"},
+        Malformed{"position_one_above",
+                  "object TestForm: TTestForm\n  object Edit1: TEdit\n    Left = 32768\n  end\nend\n",
+                  "Form resource TTESTFORM, line 3: bad value 32768 for Left of Edit1 (TEdit); expected a "
+                  "position from -32768 to 32767 pixels"},
+        Malformed{"size_one_above",
+                  "object TestForm: TTestForm\n  object Button1: TButton\n    Height = 32768\n  end\nend\n",
+                  "Form resource TTESTFORM, line 3: bad value 32768 for Height of Button1 (TButton); expected a "
+                  "size from 0 to 32767 pixels"}),
+    [](const testing::TestParamInfo<Malformed>& param) { return std::string(param.param.name); });
+
+// Numbers are written with 0-9 only, and every kind of line end counts.
+INSTANTIATE_TEST_SUITE_P(
+    Text, MalformedDescriptions,
+    testing::Values(
+        Malformed{"arabic_indic_digit", "object TestForm: TTestForm\n  Left = \u0663\nend\n",
+                  "Form resource TTESTFORM, line 2: the digit '\u0663' (U+0663) is not one of 0-9; expected a "
+                  "number written with the digits 0 to 9"},
+        Malformed{"signed_full_width_digits", "object TestForm: TTestForm\n  Left = -\uff11\uff12\nend\n",
+                  "Form resource TTESTFORM, line 2: the digit '\uff11' (U+FF11) is not one of 0-9; expected a "
+                  "number written with the digits 0 to 9"},
+        Malformed{"foreign_digit_after_ascii", "object TestForm: TTestForm\n  Left = 1\u0663\nend\n",
+                  "Form resource TTESTFORM, line 2: the digit '\u0663' (U+0663) is not one of 0-9; expected a "
+                  "number written with the digits 0 to 9"},
+        Malformed{"cr_only_line_ends", "object TestForm: TTestForm\r  Left = 1\r  Colour = clBtnFace\rend\r",
+                  "Form resource TTESTFORM, line 3: unknown property Colour of TestForm (TTestForm); expected one "
+                  "of Left, Top, Width, Height, Caption, Color, Font.Charset, Font.Color, Font.Height, Font.Name, "
+                  "Font.Style, OldCreateOrder, PixelsPerInch, TextHeight"},
+        Malformed{"mixed_line_ends", "object TestForm: TTestForm\r\n  Left = 1\r\r\n  Top = x\nend\n",
+                  "Form resource TTESTFORM, line 4: bad value x for Top of TestForm (TTestForm); expected a whole "
+                  "number"},
+        Malformed{"cr_line_end_in_string", "object TestForm: TTestForm\r  Caption = 'Form1\r'\rend\r",
+                  "Form resource TTESTFORM, line 2: unterminated string; expected a closing ' before the end of "
+                  "the line"}),
+    [](const testing::TestParamInfo<Malformed>& param) { return std::string(param.param.name); });
+
+// `levels` objects, each inside the one before, one per line, then as many
+// 'end' lines.
+QString nested(int levels, const QString& head = QStringLiteral("object a: T")) {
+  QString text;
+  for (int i = 0; i < levels; ++i) text += head + QLatin1Char('\n');
+  for (int i = 0; i < levels; ++i) text += QStringLiteral("end\n");
+  return text;
+}
+
+TEST(FormReader, NestingIsBoundedLongBeforeTheStack) {
+  // Up to the bound the reader builds the tree; the loader then refuses a
+  // third level with its own message.
+  FormObject root = ReadFormDescription(nested(32), QStringLiteral("TF"));
+  int depth = 1;
+  for (const FormObject* o = &root; !o->children.empty(); o = &o->children.front()) ++depth;
+  EXPECT_EQ(depth, 32);
+
+  const std::string tooDeep =
+      "Form resource TF, line 33: an object nested 33 levels deep; expected at most 32 levels (a form holds "
+      "controls, a control holds no objects): close each object with 'end'";
+  for (int levels : {33, 3000, 4000, 100000}) {
+    SCOPED_TRACE(levels);
+    try {
+      ReadFormDescription(nested(levels), QStringLiteral("TF"));
+      ADD_FAILURE() << "read without error";
+    } catch (const EFormError& e) {
+      EXPECT_EQ(e.what(), tooDeep);
+      EXPECT_EQ(e.Line(), 33);
+    }
+  }
+  // The same through the public loading entry, which used to run out of stack.
+  EXPECT_EQ(loadError(nested(4000, QStringLiteral("object TestForm: TTestForm"))),
+            "Form resource TTESTFORM, line 33: an object nested 33 levels deep; expected at most 32 levels (a "
+            "form holds controls, a control holds no objects): close each object with 'end'");
+}
+
+TEST(FormLoader, ExtremeAcceptedCoordinatesLoadAndStayInRange) {
+  // Everything at the edges of the accepted ranges, laid out for the text
+  // height the form font has here (13), for one 13 times smaller (every place
+  // scaled up 13 times, then clamped) and for one 2520 times larger.
+  struct Case {
+    int textHeight;
+    QRect bevel;
+  } const cases[] = {
+      {13, QRect(32767, 32767, 32767, 32767)},
+      {1, QRect(32767, 32767, 32767, 32767)},
+      {32767, QRect(13, 13, 13, 13)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.textHeight);
+    TTestForm form;
+    form.LoadFromString(QStringLiteral("object TestForm: TTestForm\n"
+                                       "  Left = -32768\n  Top = 32767\n  Width = 32767\n  Height = 0\n"
+                                       "  TextHeight = %1\n"
+                                       "  object Bevel1: TBevel\n"
+                                       "    Left = 32767\n    Top = 32767\n    Width = 32767\n    Height = 32767\n"
+                                       "  end\n"
+                                       "  object Label1: TLabel\n"
+                                       "    Left = -32768\n    Top = -32768\n"
+                                       "  end\n"
+                                       "end\n")
+                            .arg(c.textHeight),
+                        QStringLiteral("TTESTFORM"));
+    ASSERT_EQ(TForm::TextHeightOf(form.font()), 13);
+    EXPECT_EQ(form.StoredBounds(), QRect(-32768, 32767, 32767, 0));
+    form.show();  // the client area measures its controls as they show
+    EXPECT_EQ(form.Bevel1->geometry(), c.bevel);
+    EXPECT_EQ(form.ClientArea()->minimumSize(), geometry::reach(c.bevel));
+  }
+}
 
 TEST(FormReader, WellFormedTestDescriptionLoads) {
   ASSERT_FALSE(testDescription().isEmpty());

@@ -4,7 +4,7 @@
 // names and values mean is up to the form loader.
 //
 //   object Form1: TForm1
-//     Left = 334                  number (optionally negative)
+//     Left = 334                  number: digits 0-9, optionally signed
 //     Caption = 'It''s'           string, '' is one quote
 //     Color = clBtnFace           identifier (constant, True/False, handler)
 //     Font.Style = [fsBold]       set of identifiers
@@ -47,5 +47,7 @@ struct FormObject {
 };
 
 // Parses one description. Throws EFormError naming `resourceName`, the line
-// and what was expected there.
+// and what was expected there. Any text gives a result or an EFormError:
+// nesting is bounded (32 levels), and lines end with "\n", "\r\n" or a lone
+// "\r".
 FormObject ReadFormDescription(const QString& text, const QString& resourceName);
