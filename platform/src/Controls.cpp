@@ -69,7 +69,7 @@ void TEdit::SetText(const QString& value) {
   setCursorPosition(0);
 }
 
-void TEdit::FitHeight() {
+void TEdit::Fit() {
   // One line of text plus a two-pixel sunken frame and a two-pixel margin on
   // each side: 13 pixels of text give the classic 21-pixel edit.
   resize(width(), TForm::TextHeightOf(font()) + 8);
@@ -77,7 +77,7 @@ void TEdit::FitHeight() {
 
 void TEdit::changeEvent(QEvent* event) {
   QLineEdit::changeEvent(event);
-  if (event->type() == QEvent::FontChange) FitHeight();
+  if (event->type() == QEvent::FontChange) Fit();
 }
 
 // ---------------------------------------------------------------- TLabel

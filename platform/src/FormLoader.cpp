@@ -367,11 +367,11 @@ void FormLoader::finish() {
       ownPalette.setColor(widget.foregroundRole(), Graphics::ColorOf(own.Color));
       widget.setPalette(ownPalette);
     }
-    if (auto* label = qobject_cast<TLabel*>(&widget)) label->Fit();
-    if (auto* edit = qobject_cast<TEdit*>(&widget)) edit->FitHeight();
+    control->Fit();
   }
 
-  // Labels and bevels paint in stored order; edits and buttons lie above them.
+  // Labels and bevels paint in stored order; the controls that take the focus
+  // (edits, buttons) are windows of their own and lie above them all.
   for (TControl* control : controls_)
     if (control->Widget().focusPolicy() & Qt::TabFocus) control->Widget().raise();
 

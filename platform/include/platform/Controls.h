@@ -50,6 +50,12 @@ public:
 
   QWidget& Widget() const { return self_; }
 
+  // Fits the control to what it shows, for a control that sizes itself (a
+  // label to its caption, an edit's height to its font). The loader calls it
+  // once the control's place and font are settled; the controls call it when
+  // their caption or font changes.
+  virtual void Fit() {}
+
 protected:
   explicit TControl(QWidget& self) : self_(self) {}
 
@@ -89,7 +95,7 @@ public:
   void SetOnChange(const TNotifyEvent& value) { onChange_ = value; }
 
   // Fits the height to the font: one line of text plus the frame.
-  void FitHeight();
+  void Fit() override;
 
 protected:
   void changeEvent(QEvent* event) override;
@@ -116,7 +122,7 @@ public:
   void SetAutoSize(bool value);
 
   // Resizes the label to its caption when AutoSize is on.
-  void Fit();
+  void Fit() override;
 
 protected:
   void changeEvent(QEvent* event) override;
