@@ -1,4 +1,5 @@
 #include "platform/Forms.h"
+#include "platform/Geometry.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -10,7 +11,8 @@
 #include <limits>
 
 EFormError::EFormError(const QString& resource, int line, const QString& message)
-    : std::runtime_error((line > 0 ? QStringLiteral("Form resource %1, line %2: %3").arg(resource).arg(line).arg(message)
+    : std::runtime_error((line > 0 ? QStringLiteral("Form resource %1, line %2: %3")
+                                         .arg(resource, QString::number(line), message)
                                    : message)
                              .toStdString()),
       resource_(resource),
@@ -66,8 +68,11 @@ void TLabel::Fit() {
   const QStringList lines = text().split(QLatin1Char('\n'));
   qreal widest = 0;
   for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
-  const int lineHeight = TForm::TextHeightOf(font());
-  resize(static_cast<int>(std::ceil(widest)), lineHeight * static_cast<int>(lines.size()));
+  const std::int64_t height = std::int64_t{TForm::TextHeightOf(font())} * lines.size();
+  // A long caption in a large font can be wider than any widget may be (and
+  // than an int holds): the label stops at the largest width.
+  const double width = std::min(std::ceil(widest), static_cast<double>(geometry::largestExtent));
+  resize(static_cast<int>(width), geometry::clampTo(height, 0, geometry::largestExtent));
 }
 
 void TLabel::changeEvent(QEvent* event) {

@@ -440,17 +440,21 @@ private:
     return -1;
   }
 
+  // Pixel sizes stay from 1 to geometry::largestFontPixels whatever the
+  // stored height and the scale.
   QFont makeFont(const StoredFont& stored, double scale) const {
     QFont font(stored.name);
+    const auto pixels = [](double size) {
+      return static_cast<int>(std::lround(std::clamp(size, 1.0, double{geometry::largestFontPixels})));
+    };
     if (stored.height < 0) {
-      font.setPixelSize(std::max(1, static_cast<int>(std::lround(-stored.height * scale))));
+      font.setPixelSize(pixels(-stored.height * scale));
     } else {
       // A positive height is the whole cell, internal leading included.
       QFont probe(stored.name);
       probe.setPixelSize(100);
       const qreal cell = QFontMetricsF(probe).height();
-      const double em = stored.height * scale * (cell > 0 ? 100.0 / cell : 1.0);
-      font.setPixelSize(std::max(1, static_cast<int>(std::lround(em))));
+      font.setPixelSize(pixels(stored.height * scale * (cell > 0 ? 100.0 / cell : 1.0)));
     }
     font.setBold(stored.bold);
     font.setItalic(stored.italic);
