@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 // ---------------------------------------------------------------- TControl
@@ -111,8 +112,11 @@ void TLabel::Fit() {
   const QStringList lines = text().split(QLatin1Char('\n'));
   qreal widest = 0;
   for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
-  const int lineHeight = TForm::TextHeightOf(font());
-  resize(static_cast<int>(std::ceil(widest)), lineHeight * static_cast<int>(lines.size()));
+  const std::int64_t height = std::int64_t{TForm::TextHeightOf(font())} * lines.size();
+  // A long caption in a large font can be wider than any widget may be (and
+  // than an int holds): the label stops at the largest width.
+  const double width = std::min(std::ceil(widest), static_cast<double>(geometry::largestExtent));
+  resize(static_cast<int>(width), geometry::clampTo(height, 0, geometry::largestExtent));
 }
 
 void TLabel::changeEvent(QEvent* event) {

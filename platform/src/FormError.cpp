@@ -1,7 +1,8 @@
 #include "platform/FormError.h"
 
 EFormError::EFormError(const QString& resource, int line, const QString& message)
-    : std::runtime_error((line > 0 ? QStringLiteral("Form resource %1, line %2: %3").arg(resource).arg(line).arg(message)
+    : std::runtime_error((line > 0 ? QStringLiteral("Form resource %1, line %2: %3")
+                                         .arg(resource, QString::number(line), message)
                                    : message)
                              .toStdString()),
       resource_(resource),

@@ -1,5 +1,7 @@
 #include "platform/Graphics.h"
 
+#include "platform/Geometry.h"
+
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPalette>
@@ -29,16 +31,20 @@ QColor ColorOf(TColor color) {
 }
 
 QFont TFont::ToQFont(double scale) const {
+  // Pixel sizes stay from 1 to geometry::largestFontPixels whatever the
+  // stored height and the scale.
+  const auto pixels = [](double size) {
+    return static_cast<int>(std::lround(std::clamp(size, 1.0, double{geometry::largestFontPixels})));
+  };
   QFont font(Name);
   if (Height < 0) {
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(-Height * scale))));
+    font.setPixelSize(pixels(-Height * scale));
   } else {
     // A positive height is the whole cell, internal leading included.
     QFont probe(Name);
     probe.setPixelSize(100);
     const qreal cell = QFontMetricsF(probe).height();
-    const double em = Height * scale * (cell > 0 ? 100.0 / cell : 1.0);
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(em))));
+    font.setPixelSize(pixels(Height * scale * (cell > 0 ? 100.0 / cell : 1.0)));
   }
   font.setBold(Style.testFlag(fsBold));
   font.setItalic(Style.testFlag(fsItalic));

@@ -399,6 +399,31 @@ TEST(FormLoader, ExtremeAcceptedCoordinatesLoadAndStayInRange) {
   }
 }
 
+TEST(FormLoader, FontsAndCaptionsStayWithinWhatQtCanMeasure) {
+  // A 1000-pixel form font at 24 pixels per inch is 4000 pixels on this
+  // 96-dpi screen; laid out for a 1-pixel text height, a control's own font
+  // would grow by the measured height again. It stops at the largest font, and
+  // a long caption in it stops at the largest width a widget can have.
+  TTestForm form;
+  form.LoadFromString(QStringLiteral("object TestForm: TTestForm\n"
+                                     "  PixelsPerInch = 24\n  TextHeight = 1\n  Font.Height = -1000\n"
+                                     "  object Label1: TLabel\n"
+                                     "    Caption = '%1'\n    Font.Height = -1000\n    ParentFont = False\n"
+                                     "  end\n"
+                                     "  object Edit1: TEdit\n  end\n"
+                                     "end\n")
+                          .arg(QString(5000, QLatin1Char('W'))),
+                      QStringLiteral("TTESTFORM"));
+  EXPECT_EQ(form.font().pixelSize(), 4000);
+  EXPECT_EQ(form.Label1->font().pixelSize(), geometry::largestFontPixels);
+  EXPECT_EQ(form.Label1->width(), geometry::largestExtent);
+  const int lineHeight = TForm::TextHeightOf(form.Label1->font());
+  EXPECT_GT(lineHeight, geometry::largestFontPixels);
+  EXPECT_LT(lineHeight, 2 * geometry::largestFontPixels);
+  EXPECT_EQ(form.Label1->height(), lineHeight);
+  EXPECT_EQ(form.Edit1->height(), TForm::TextHeightOf(form.font()) + 8);
+}
+
 TEST(FormReader, WellFormedTestDescriptionLoads) {
   ASSERT_FALSE(testDescription().isEmpty());
   EXPECT_EQ(loadError(testDescription()), "");

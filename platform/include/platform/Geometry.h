@@ -25,6 +25,11 @@ inline constexpr int highestPosition = 32767;
 // Accepted stored sizes (Width, Height), in pixels.
 inline constexpr int largestSize = 32767;
 
+// The largest font, in pixels, a form or control gets, however its stored
+// height is scaled. Qt measures text wrongly from about 17000 pixels on
+// (heights turn negative); no line of text that tall fits a control anyway.
+inline constexpr int largestFontPixels = 4096;
+
 // The largest extent Qt lets a widget have (QWIDGETSIZE_MAX).
 inline constexpr int largestExtent = (1 << 24) - 1;
 
