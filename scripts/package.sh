@@ -2,7 +2,8 @@
 # Builds the Debian package of the two programs with Debian's own tooling
 # (debhelper: hardening flags, shared-library dependencies, stripping,
 # changelog, md5sums) from a clean copy of the source tree, copies it to out/,
-# and checks it: contents, dependencies, hardening, lintian.
+# and checks it: contents, dependencies, hardening, lintian (no errors, no
+# warnings). Exits non-zero, saying what is wrong, when a check fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -53,23 +54,72 @@ deb=$(find "$work" -maxdepth 1 -name "quorrin_${version}_*.deb" -print -quit)
 cp "$deb" "$root/out/"
 deb=$root/out/$(basename "$deb")
 
+problems=()
+
 echo
 echo "== $deb: $(stat -c %s "$deb") bytes"
 dpkg-deb --field "$deb" Package Version Architecture Installed-Size Depends Recommends
+depends=$(dpkg-deb --field "$deb" Depends)
+for needed in fonts-liberation libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
+  grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || problems+=("Depends lacks $needed")
+done
+
 echo
 echo "== Contents"
-dpkg-deb --contents "$deb" | awk '{ print $6 }'
+contents=$(dpkg-deb --contents "$deb" | awk '{ print $6 }' | grep -v '/$' | sed 's|^\./||')
+echo "$contents"
+expected=(usr/bin/Mabble usr/bin/Quorrin usr/share/doc/quorrin/copyright usr/share/doc/quorrin/changelog.gz)
+for program in Quorrin Mabble; do
+  id=io.github.quorrin.$program
+  expected+=("usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml"
+    "usr/share/man/man1/$program.1.gz" "usr/share/icons/hicolor/scalable/apps/$id.svg")
+  for size in 16 24 32 48 64 128 256; do
+    expected+=("usr/share/icons/hicolor/${size}x$size/apps/$id.png")
+  done
+done
+unexpected=$(comm -3 <(printf '%s\n' "${expected[@]}" | sort) <(sort <<<"$contents"))
+[ -z "$unexpected" ] || problems+=("the contents differ from the expected list (left: missing, right: extra):
+$unexpected")
 
 echo
 echo "== Hardening of the programs"
 unpacked=$work/unpacked
 dpkg-deb --extract "$deb" "$unpacked"
-if command -v hardening-check >/dev/null 2>&1; then
-  hardening-check "$unpacked"/usr/bin/*
-else
-  echo "(hardening-check not installed: it comes with devscripts)"
-fi
+# What Debian's hardening flags leave in a binary, read with readelf.
+# check <binary> <feature> <pattern> <readelf output>
+check() {
+  if grep -qE -- "$3" <<<"$4"; then
+    report+=("$2: yes")
+  else
+    report+=("$2: NO")
+    problems+=("$(basename "$1") lacks $2")
+  fi
+}
+for binary in "$unpacked"/usr/bin/*; do
+  report=()
+  dynamic=$(readelf --dynamic "$binary")
+  symbols=$(readelf --dyn-syms --wide "$binary")
+  check "$binary" "position independent executable" "FLAGS_1.*PIE" "$dynamic"
+  check "$binary" "stack protector" "__stack_chk_fail" "$symbols"
+  check "$binary" "fortify source" " __[a-z0-9_]+_chk(@| |$)" "$symbols"
+  check "$binary" "read-only relocations" "GNU_RELRO" "$(readelf --program-headers --wide "$binary")"
+  check "$binary" "immediate binding" "BIND_NOW|FLAGS_1.* NOW" "$dynamic"
+  echo "$(basename "$binary"): $(printf '%s, ' "${report[@]}" | sed 's/, $//')"
+done
 
 echo
 echo "== lintian"
-lintian --fail-on error --display-info "$deb" && echo "lintian: no errors"
+# lintian warns when it runs as root, as here under CI; that is no finding.
+if lintian --fail-on error,warning --display-info "$deb" 2> >(grep -v 'running with root privileges' >&2); then
+  echo "lintian: no errors, no warnings"
+else
+  problems+=("lintian reported errors or warnings (above)")
+fi
+
+if ((${#problems[@]})); then
+  printf 'error: %s\n' "${problems[@]}" >&2
+  echo "The package is in $deb; fix the problems above and run scripts/package.sh again." >&2
+  exit 1
+fi
+echo
+echo "Package: $deb"
