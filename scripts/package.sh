@@ -22,11 +22,13 @@ version=$(sed -n 's/^project(Quorrin VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLis
 [ -n "$version" ] || fail "could not read the project version from $root/CMakeLists.txt (project(Quorrin VERSION x.y ...))."
 changelog_version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
 [ "$changelog_version" = "$version" ] ||
-  fail "debian/changelog's newest entry is $changelog_version but the project version is $version. Add an entry with: dch -v $version"
+  fail "debian/changelog's newest entry is $changelog_version but the project version is $version. Add an entry for $version at the top of debian/changelog (dch -v $version does)."
 
-# The package's copyright file carries the license text of LICENSE.
-license=$(sed -n '5,$p' "$root/LICENSE" | sed 's/^$/./; s/^/ /')
-grep -qF -- "$license" <(sed -n '/^License: MIT$/,$p' "$root/debian/copyright") ||
+# The package's copyright file carries the license text of LICENSE
+# (the paragraph after the second "License: MIT" line, indented, "." for
+# blank lines), word for word.
+diff -q <(sed -n '5,$p' "$root/LICENSE" | sed 's/^$/./; s/^/ /') \
+  <(awk 'body { print } /^License: MIT$/ && ++seen == 2 { body = 1 }' "$root/debian/copyright") >/dev/null ||
   fail "debian/copyright does not hold the license text of LICENSE. Copy LICENSE's text (from its fifth line) into its 'License: MIT' paragraph, one space in front of each line and '.' for blank lines."
 
 # Build from a copy holding only the project's files (no build trees, no out/).
