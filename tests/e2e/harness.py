@@ -180,7 +180,8 @@ class Program:
 
 
 class Desktop:
-    """Xvfb with openbox; a context manager that ends everything it started."""
+    """Xvfb with openbox (or with no window manager at all, for what a program must do
+    by itself); a context manager that ends everything it started."""
 
     def __init__(self, width: int = 1024, height: int = 768, window_manager: bool = True):
         # Screenshots, crops and the programs' output go to `folder`; it is removed
