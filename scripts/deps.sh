@@ -12,6 +12,11 @@ packages=(
   fonts-liberation fonts-dejavu-core fontconfig
   # virtual display, window manager and the tools the end-to-end tests drive it with
   xvfb xauth x11-utils xdotool openbox wmctrl imagemagick tesseract-ocr tesseract-ocr-eng
+  # desktop integration: the icons are rendered at build time; the installed
+  # desktop entries and metainfo are checked with the desktop's validators
+  librsvg2-bin desktop-file-utils appstream
+  # the Debian package (scripts/package.sh, run by CI): debhelper and lintian
+  dpkg-dev debhelper fakeroot lintian
 )
 
 missing=()

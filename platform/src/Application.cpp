@@ -1,5 +1,7 @@
 #include "platform/Application.h"
 
+#include "platform/Desktop.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QMessageBox>
@@ -48,9 +50,18 @@ TApplication::TApplication(int& argc, char** argv) : d(std::make_unique<Private>
     // their fonts and children to the screen's density themselves, so Qt's
     // own scaling of whole windows stays off unless asked for explicitly.
     if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // A form opens at its stored place, which needs X11: on Wayland the
+    // program asks for XWayland unless the user chose a platform. The choice
+    // is this process's own and is not handed on to programs it might start.
+    const QByteArray platform = PreferredPlatform(CurrentPlatformEnvironment(argc, argv));
+    if (!platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform);
     d->ownApplication = std::make_unique<QApplication>(argc, argv);
+    if (!platform.isEmpty()) qunsetenv("QT_QPA_PLATFORM");
   }
   installFontSubstitutions();
+  // The program's id and icon, when its build compiled them in: every window
+  // and message box carries the icon from here on.
+  ApplyIdentity(CompiledIdentity());
   Application = this;
 }
 

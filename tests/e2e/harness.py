@@ -8,13 +8,15 @@ leaving the `with` block, an exception, or SIGTERM/SIGINT of the test run.
 
 Only the Python standard library is used. The external tools come from Debian's
 packages: xvfb, openbox, xdotool, x11-utils (xprop, xwininfo), imagemagick,
-tesseract-ocr.
+tesseract-ocr; libX11 (through ctypes) asks a window to close when no window
+manager runs.
 """
 
 from __future__ import annotations
 
 import atexit
 import ctypes
+import ctypes.util
 import dataclasses
 import os
 import re
@@ -110,6 +112,33 @@ for _signal in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
     signal.signal(_signal, _on_signal)
 
 
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def _xlib():
+    name = ctypes.util.find_library("X11")
+    if not name:
+        raise HarnessError("libX11 was not found; install libx11-6 (scripts/deps.sh installs it with xdotool).")
+    x11 = ctypes.CDLL(name)
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_XEvent)]
+    x11.XSendEvent.restype = ctypes.c_int
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
+
 class Program:
     """A program started on the desktop; its output goes to files in the desktop's folder."""
 
@@ -151,7 +180,8 @@ class Program:
 
 
 class Desktop:
-    """Xvfb with openbox; a context manager that ends everything it started."""
+    """Xvfb with openbox (or with no window manager at all, for what a program must do
+    by itself); a context manager that ends everything it started."""
 
     def __init__(self, width: int = 1024, height: int = 768, window_manager: bool = True):
         # Screenshots, crops and the programs' output go to `folder`; it is removed
@@ -287,6 +317,27 @@ class Desktop:
             return int(ids[0]) if ids else None
 
         return wait_for(f'the window "{title}"', probe, timeout=timeout)
+
+    def close_window(self, window: int) -> None:
+        """Asks the window to close as a window manager's close button does, with a
+        WM_DELETE_WINDOW message; works with no window manager running."""
+        x11 = _xlib()
+        display = x11.XOpenDisplay(self.display.encode())
+        if not display:
+            raise HarnessError(f"Could not open the display {self.display} to close window {window}.")
+        try:
+            event = _XEvent()
+            event.xclient.type = 33  # ClientMessage
+            event.xclient.window = window
+            event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", False)
+            event.xclient.format = 32
+            event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", False)
+            event.xclient.data[1] = 0  # CurrentTime
+            if not x11.XSendEvent(display, window, False, 0, ctypes.byref(event)):
+                raise HarnessError(f"Sending WM_DELETE_WINDOW to window {window} failed.")
+            x11.XFlush(display)
+        finally:
+            x11.XCloseDisplay(display)
 
     def window_gone(self, window: int) -> bool:
         done = subprocess.run(["xwininfo", "-id", str(window)], env=self.env, capture_output=True)
