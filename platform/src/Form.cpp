@@ -1,3 +1,4 @@
+#include "Accessibility.h"
 #include "platform/FormReader.h"
 #include "platform/Forms.h"
 
@@ -520,6 +521,9 @@ private:
     form_.setTabOrderList(focusable);
 
     form_.placeAtStoredBounds();
+
+    // With every place final, name the edits by their captions.
+    DescribeForAccessibility(form_);
   }
 
   TForm& form_;
@@ -545,6 +549,7 @@ struct TForm::Private {
 };
 
 TForm::TForm(QObject* owner) : QWidget(nullptr, Qt::Window), d(std::make_unique<Private>()) {
+  InstallAccessibility();
   d->scroll = new QScrollArea(this);
   d->scroll->setFrameShape(QFrame::NoFrame);
   d->scroll->setFocusPolicy(Qt::NoFocus);
