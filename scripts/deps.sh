@@ -12,6 +12,11 @@ packages=(
   fonts-liberation fonts-dejavu-core fontconfig
   # virtual display, window manager and the tools the end-to-end tests drive it with
   xvfb xauth x11-utils xdotool openbox wmctrl imagemagick tesseract-ocr tesseract-ocr-eng
+  # accessibility: Qt's platform API, with which the in-process tests switch
+  # accessibility events on; the AT-SPI bus, its bindings for Debian's
+  # python3 and a private session bus (dbus-run-session) for the AT-SPI test
+  qt6-base-private-dev
+  at-spi2-core gir1.2-atspi-2.0 python3-gi dbus
 )
 
 missing=()
