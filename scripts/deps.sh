@@ -17,6 +17,11 @@ packages=(
   librsvg2-bin desktop-file-utils appstream
   # the Debian package (scripts/package.sh, run by CI): debhelper and lintian
   dpkg-dev debhelper fakeroot lintian
+  # accessibility: Qt's platform API, with which the in-process tests switch
+  # accessibility events on; the AT-SPI bus, its bindings for Debian's
+  # python3 and a private session bus (dbus-run-session) for the AT-SPI test
+  qt6-base-private-dev
+  at-spi2-core gir1.2-atspi-2.0 python3-gi dbus
 )
 
 missing=()

@@ -96,9 +96,24 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent), TControl(static_cast<QWidget&>
 }
 
 void TLabel::SetCaption(const QString& value) {
-  if (value == text()) return;
-  setText(value);
+  if (value == caption_) return;
+  caption_ = value;
+  showCaption();
   Fit();
+}
+
+void TLabel::SetCaptionFor(QWidget* control) {
+  setBuddy(control);
+  showCaption();
+}
+
+void TLabel::showCaption() {
+  // A label with a buddy reads a single '&' as a mnemonic: it hides the '&'
+  // and grabs Alt+<next letter>. Doubled, each '&' is shown as one and makes
+  // no key, so the caption looks and behaves as without a buddy.
+  QString shown = caption_;
+  if (buddy()) shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+  setText(shown);
 }
 
 void TLabel::SetAutoSize(bool value) {
@@ -109,7 +124,7 @@ void TLabel::SetAutoSize(bool value) {
 void TLabel::Fit() {
   if (!autoSize_) return;
   const QFontMetricsF metrics(font());
-  const QStringList lines = text().split(QLatin1Char('\n'));
+  const QStringList lines = caption_.split(QLatin1Char('\n'));
   qreal widest = 0;
   for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
   const std::int64_t height = std::int64_t{TForm::TextHeightOf(font())} * lines.size();

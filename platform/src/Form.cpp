@@ -1,5 +1,6 @@
 #include "platform/Form.h"
 
+#include "Accessibility.h"
 #include "ClientPage.h"
 #include "FormLoader.h"
 #include "platform/Application.h"
@@ -38,6 +39,7 @@ struct TForm::Private {
 };
 
 TForm::TForm(QObject* owner) : QWidget(nullptr, Qt::Window), d(std::make_unique<Private>()) {
+  InstallAccessibility();
   d->scroll = new QScrollArea(this);
   d->scroll->setFrameShape(QFrame::NoFrame);
   d->scroll->setFocusPolicy(Qt::NoFocus);

@@ -1,5 +1,6 @@
 #include "FormLoader.h"
 
+#include "Accessibility.h"
 #include "platform/Controls.h"
 #include "platform/Events.h"
 #include "platform/Form.h"
@@ -390,4 +391,7 @@ void FormLoader::finish() {
   form_.setTabOrderList(focusable);
 
   form_.placeAtStoredBounds();
+
+  // With every place final, name the edits by their captions.
+  DescribeForAccessibility(form_);
 }

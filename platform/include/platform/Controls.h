@@ -115,8 +115,15 @@ class TLabel : public QLabel, public TControl {
 
 public:
   Q_INVOKABLE explicit TLabel(QWidget* parent = nullptr);
-  QString Caption() const { return text(); }
+  QString Caption() const { return caption_; }
   void SetCaption(const QString& value);
+
+  // Makes this label the caption of `control` for assistive technology, which
+  // then names the control by the caption and relates the two (Qt's buddy).
+  // Nothing else changes: an '&' in the caption stays a character shown as
+  // written, never a mnemonic, so the label has no key of its own.
+  void SetCaptionFor(QWidget* control);
+  QWidget* CaptionFor() const { return buddy(); }
 
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool value);
@@ -128,6 +135,9 @@ protected:
   void changeEvent(QEvent* event) override;
 
 private:
+  void showCaption();
+
+  QString caption_;
   bool autoSize_ = true;
 };
 

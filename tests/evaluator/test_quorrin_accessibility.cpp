@@ -1,0 +1,127 @@
+// Quorrin's window as a screen reader's bridge reads it, in-process on the
+// offscreen platform: names, roles and relations from the stored layout, and
+// the announcements when the verdict changes.
+
+#include "AccessibleEvents.h"
+#include "TForm1.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QAccessibleInterface* accessible(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
+
+QObjectList related(QObject* object, QAccessible::Relation relation) {
+  QObjectList objects;
+  for (const auto& [other, kind] : accessible(object)->relations(relation)) objects << other->object();
+  return objects;
+}
+
+void collect(QAccessibleInterface* root, QObjectList& into) {
+  into << root->object();
+  for (int i = 0; i < root->childCount(); ++i) collect(root->child(i), into);
+}
+
+}  // namespace
+
+class QuorrinAccessibilityTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TApplication> app;
+  QPointer<TForm1> form;
+
+private slots:
+  void initTestCase() {
+    static int argc = 1;
+    static char name[] = "test_quorrin_accessibility";
+    static char* argv[] = {name, nullptr};
+    app = std::make_unique<TApplication>(argc, argv);
+  }
+
+  void init() {
+    TForm1* created = nullptr;
+    app->CreateForm(created);
+    form = created;
+    QVERIFY(form != nullptr);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QApplication::processEvents();
+  }
+
+  void cleanup() { delete form.data(); }
+
+  void cleanupTestCase() { app.reset(); }
+
+  void namesRolesAndRelations_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("window") << "Form1" << QAccessible::Window << "Form1";
+    QTest::newRow("input") << "Edit1" << QAccessible::EditableText << "Input";
+    QTest::newRow("expression") << "Edit2" << QAccessible::EditableText << "Expression";
+    QTest::newRow("input's caption") << "Label1" << QAccessible::StaticText << "Input";
+    QTest::newRow("expression's caption") << "Label2" << QAccessible::StaticText << "Expression";
+    QTest::newRow("button") << "Button1" << QAccessible::Button << "Evaluate";
+    QTest::newRow("verdict") << "res" << QAccessible::StatusBar << "    result";
+  }
+
+  void namesRolesAndRelations() {
+    QFETCH(QString, control);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+    QObject* object = control == form->objectName() ? form.data() : form->findChild<QObject*>(control);
+    QVERIFY(object);
+    QCOMPARE(accessible(object)->role(), role);
+    QCOMPARE(accessible(object)->text(QAccessible::Name), name);
+  }
+
+  void editsAreLabelledByTheirCaptions() {
+    QCOMPARE(related(form->Edit1, QAccessible::Label), QObjectList{form->Label1});
+    QCOMPARE(related(form->Edit2, QAccessible::Label), QObjectList{form->Label2});
+    QCOMPARE(related(form->Label1, QAccessible::Labelled), QObjectList{form->Edit1});
+    QCOMPARE(related(form->Label2, QAccessible::Labelled), QObjectList{form->Edit2});
+  }
+
+  void treeHoldsTheControlsAndNoBevels() {
+    QObjectList tree;
+    collect(accessible(form), tree);
+    for (QObject* control : QObjectList{form->Edit1, form->Label1, form->Edit2, form->Label2, form->Button1, form->res})
+      QVERIFY2(tree.contains(control), qPrintable(control->objectName()));
+    QVERIFY(!tree.contains(form->Bevel1));
+    QVERIFY(!tree.contains(form->Bevel2));
+  }
+
+  // Each new caption of the verdict, after "Evaluate" or an edit, is sent as
+  // a name change of the verdict carrying the new caption.
+  void verdictChangesAreAnnounced() {
+    AccessibleEvents events;
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(events.namesAnnounced(form->res), QStringList{"ACCEPTED"});
+
+    events.clear();
+    QTest::mouseClick(form->Button1, Qt::LeftButton);  // the same verdict again: nothing new
+    QCOMPARE(events.namesAnnounced(form->res), QStringList{});
+
+    form->Edit2->setFocus();
+    QTest::keyClick(form->Edit2, Qt::Key_X);
+    QCOMPARE(events.namesAnnounced(form->res), QStringList{"    result"});
+
+    events.clear();
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(events.namesAnnounced(form->res), QStringList{"REJECTED"});
+  }
+};
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qt(argc, argv);
+  QuorrinAccessibilityTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_quorrin_accessibility.moc"

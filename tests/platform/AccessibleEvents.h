@@ -1,0 +1,72 @@
+#pragma once
+// Accessibility events as a screen reader's bridge receives them, in-process.
+// Qt sends them only while accessibility is active, and only the platform's
+// bridge switches that on (when a screen reader is running); a test switches
+// it on through the platform integration, as Qt's own accessibility tests do,
+// and records the events instead of passing them to a bridge.
+
+#include <QAccessible>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
+
+#include <stdexcept>
+
+class AccessibleEvents {
+public:
+  struct Event {
+    QPointer<QObject> object;
+    QAccessible::Event type;
+    QString name;  // the sender's accessible name when the event was sent
+  };
+
+  AccessibleEvents() {
+    platform()->setActive(true);
+    QAccessible::installUpdateHandler(&AccessibleEvents::record);
+    current() = this;
+  }
+
+  ~AccessibleEvents() {
+    QAccessible::installUpdateHandler(nullptr);
+    platform()->setActive(false);
+    current() = nullptr;
+  }
+
+  AccessibleEvents(const AccessibleEvents&) = delete;
+  AccessibleEvents& operator=(const AccessibleEvents&) = delete;
+
+  // The names announced for `object` by name-change events, in order.
+  QStringList namesAnnounced(const QObject* object) const {
+    QStringList names;
+    for (const Event& event : events)
+      if (event.object == object && event.type == QAccessible::NameChanged) names << event.name;
+    return names;
+  }
+
+  void clear() { events.clear(); }
+
+  QList<Event> events;
+
+private:
+  static QPlatformAccessibility* platform() {
+    QPlatformIntegration* integration = QGuiApplicationPrivate::platformIntegration();
+    QPlatformAccessibility* accessibility = integration ? integration->accessibility() : nullptr;
+    if (!accessibility)
+      throw std::runtime_error("this Qt platform has no accessibility support; run the test on offscreen or xcb");
+    return accessibility;
+  }
+
+  static AccessibleEvents*& current() {
+    static AccessibleEvents* instance = nullptr;
+    return instance;
+  }
+
+  static void record(QAccessibleEvent* event) {
+    if (!current()) return;
+    QAccessibleInterface* iface = event->accessibleInterface();
+    current()->events.append({event->object(), event->type(), iface ? iface->text(QAccessible::Name) : QString()});
+  }
+};
