@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the programs need,
 # and only when one of them is missing. Safe to run again and again.
+#
+#   scripts/deps.sh            what ./run and ./test need
+#   scripts/deps.sh sanitize   also what the sanitizer stage needs (scripts/sanitize.sh)
+#   scripts/deps.sh fuzz       also what the fuzz stage needs (scripts/fuzz.sh)
 set -euo pipefail
 
 packages=(
@@ -23,6 +27,20 @@ packages=(
   qt6-base-private-dev
   at-spi2-core gir1.2-atspi-2.0 python3-gi dbus
 )
+
+for stage in "$@"; do
+  case "$stage" in
+    # g++ brings AddressSanitizer and UndefinedBehaviorSanitizer (libasan8,
+    # libubsan1); llvm-symbolizer turns their reports' addresses into lines.
+    sanitize) packages+=(libasan8 libubsan1 llvm) ;;
+    # libFuzzer ships with clang's runtime libraries.
+    fuzz) packages+=(clang libclang-rt-14-dev llvm) ;;
+    *)
+      echo "error: unknown stage '$stage'; expected sanitize or fuzz (or nothing for the plain build)" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
