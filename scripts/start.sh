@@ -69,8 +69,7 @@ try:
                 verdict = desktop.read_text(area, LETTERS) or "(nothing readable)"
         desktop.settle(0.3)
         desktop.save_area(outer, shot)
-        desktop.key("alt+F4")
-        code = program.wait(timeout=10)
+        code = desktop.close_with_keys(program, window, "alt+F4")
     print(f"Screenshot of {name} on a virtual display: {shot}")
     if verdict is not None:
         print(f'Verdict for the sample (input "android", expression "a*o?d"): {verdict}')

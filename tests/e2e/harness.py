@@ -24,6 +24,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import unittest
 import tempfile
 import time
@@ -394,6 +395,26 @@ class Desktop:
         self.tool(["xdotool", "windowactivate", "--sync", str(window)], check=False)
         wait_for(f"window {window} to become active", lambda: self.active_window() == window)
 
+    def close_with_keys(self, program: Program, window: int, *keys: str) -> int:
+        """Activates the window, presses the keys (alt+F4) and returns the program's exit code."""
+        self.activate(window)
+        self.key(*keys)
+        try:
+            return program.wait(timeout=10)
+        except HarnessError:
+            # On a loaded machine a synthetic key pressed just after the
+            # window manager activated the window has, rarely, never arrived.
+            # When the window is still shown and active, nothing was closed:
+            # press the keys once more and say so. A program that ignores the
+            # keys, or hangs after its window has gone, still fails.
+            if self.window_gone(window) or self.active_window() != window:
+                raise
+            print(f"harness: {' '.join(keys)} left window {window} open for 10 s; pressing again",
+                  file=sys.stderr)
+            self.activate(window)
+            self.key(*keys)
+            return program.wait(timeout=10)
+
     # -- input ----------------------------------------------------------------
 
     def key(self, *keys: str) -> None:
@@ -494,9 +515,7 @@ class Session:
 
     def close(self, *keys: str) -> int:
         """Activates the window, presses the keys and returns the program's exit code."""
-        self.desktop.activate(self.window)
-        self.desktop.key(*keys)
-        return self.program.wait(timeout=10)
+        return self.desktop.close_with_keys(self.program, self.window, *keys)
 
 
 class DesktopTestCase(unittest.TestCase):
