@@ -53,15 +53,16 @@ for target in "${targets[@]}"; do
     -rss_limit_mb=2048 -dict="$dict" -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1
   status=$?
   set -e
-  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  coverage=$(grep -oE '(cov|ft): [0-9]+' "$log" | tail -2 | tr '\n' ' ' | sed 's/ $//')
+  # A run that stops early may print no statistics and no coverage.
+  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1 || true)
+  coverage=$( (grep -oE '(cov|ft): [0-9]+' "$log" || true) | tail -2 | tr '\n' ' ' | sed 's/ $//')
   inputs=$(find "$corpus" -type f | wc -l)
   summary="fuzz $target: ${seconds} s, ${executions:-?} executions, ${coverage:-no coverage figures}, corpus $seeds -> $inputs inputs"
   if [ "$status" -eq 0 ]; then
     echo "$summary: no finding."
   else
     found=1
-    artifact=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -1)
+    artifact=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -1 || true)
     grep -E '^==[0-9]+==ERROR|runtime error:|fuzz check failed|SUMMARY:' "$log" | head -5 >&2 || true
     echo "$summary: FOUND a failing input (exit code $status): ${artifact:-see $log}." >&2
     if [ -n "$artifact" ]; then

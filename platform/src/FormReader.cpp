@@ -72,13 +72,13 @@ public:
       const qsizetype start = pos_;
       ++pos_;
       while (pos_ < text_.size() && isAsciiDigit(text_[pos_])) ++pos_;
-      if (pos_ < text_.size() && text_[pos_].isDigit()) foreignDigit(text_[pos_]);
+      if (isForeignDigitAt(pos_)) foreignDigit(pos_);
       token.kind = Token::Kind::Integer;
       token.text = text_.mid(start, pos_ - start);
       return token;
     }
-    if (c.isDigit()) foreignDigit(c);
-    if (sign && pos_ + 1 < text_.size() && text_[pos_ + 1].isDigit()) foreignDigit(text_[pos_ + 1]);
+    if (isForeignDigitAt(pos_)) foreignDigit(pos_);
+    if (sign && isForeignDigitAt(pos_ + 1)) foreignDigit(pos_ + 1);
     if (c == QLatin1Char('\'')) {
       token.kind = Token::Kind::String;
       ++pos_;
@@ -108,16 +108,36 @@ public:
     throw EFormError(resource_, line_,
                      QStringLiteral("unexpected character '%1'; expected a name, a number, a 'string', "
                                     "'=', ':', '[', ']' or ','")
-                         .arg(c));
+                         .arg(characterAt(pos_)));
   }
 
 private:
-  [[noreturn]] void foreignDigit(QChar digit) const {
+  // The code point at `at`, a surrogate pair taken whole; 0 past the end.
+  char32_t codePointAt(qsizetype at) const {
+    if (at >= text_.size()) return 0;
+    const QChar c = text_[at];
+    if (c.isHighSurrogate() && at + 1 < text_.size() && text_[at + 1].isLowSurrogate())
+      return QChar::surrogateToUcs4(c, text_[at + 1]);
+    return c.unicode();
+  }
+
+  // The whole character at `at`, as text.
+  QString characterAt(qsizetype at) const {
+    const char32_t c = codePointAt(at);
+    return QString::fromUcs4(&c, 1);
+  }
+
+  bool isForeignDigitAt(qsizetype at) const {
+    const char32_t c = codePointAt(at);
+    return c > 0x7F && QChar::isDigit(c);
+  }
+
+  [[noreturn]] void foreignDigit(qsizetype at) const {
     throw EFormError(resource_, line_,
                      QStringLiteral("the digit '%1' (U+%2) is not one of 0-9; expected a number written with "
                                     "the digits 0 to 9")
-                         .arg(digit)
-                         .arg(QString::number(digit.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
+                         .arg(characterAt(at),
+                              QString::number(codePointAt(at), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
   }
 
   // Skips white space, counting line ends: "\n", "\r\n" and a lone "\r" each

@@ -59,7 +59,11 @@ def regressions(form_class):
     """The faults found in the reader and loader, as descriptions."""
     nest = ("object a: T\n" * 4000 + "end\n" * 4000).encode()
     return {
+        # The fuzz stage cuts inputs at 4096 bytes, which leaves this one
+        # unclosed; the replay in ./test runs it whole. The short one below
+        # is whole in both.
         "regression-deep-nesting": nest,
+        "regression-nesting-past-the-bound": ("object a: T\n" * 40 + "end\n" * 40).encode(),
         "regression-control-top-smallest-int": description(
             "  object Label1: TLabel\n    Top = -2147483648\n  end\n", form_class),
         "regression-form-left-smallest-int": description("  Left = -2147483648\n", form_class),

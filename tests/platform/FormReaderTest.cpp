@@ -313,6 +313,12 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"signed_full_width_digits", "object TestForm: TTestForm\n  Left = -\uff11\uff12\nend\n",
                   "Form resource TTESTFORM, line 2: the digit '\uff11' (U+FF11) is not one of 0-9; expected a "
                   "number written with the digits 0 to 9"},
+        Malformed{"digit_outside_the_basic_plane", "object TestForm: TTestForm\n  Left = \U0001D7D9\nend\n",
+                  "Form resource TTESTFORM, line 2: the digit '\U0001D7D9' (U+1D7D9) is not one of 0-9; expected "
+                  "a number written with the digits 0 to 9"},
+        Malformed{"character_outside_the_basic_plane", "object TestForm: TTestForm\n  Left = \U0001F600\nend\n",
+                  "Form resource TTESTFORM, line 2: unexpected character '\U0001F600'; expected a name, a number, a "
+                  "'string', '=', ':', '[', ']' or ','"},
         Malformed{"foreign_digit_after_ascii", "object TestForm: TTestForm\n  Left = 1\u0663\nend\n",
                   "Form resource TTESTFORM, line 2: the digit '\u0663' (U+0663) is not one of 0-9; expected a "
                   "number written with the digits 0 to 9"},
