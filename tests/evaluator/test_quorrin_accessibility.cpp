@@ -12,23 +12,6 @@
 
 #include <memory>
 
-namespace {
-
-QAccessibleInterface* accessible(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
-
-QObjectList related(QObject* object, QAccessible::Relation relation) {
-  QObjectList objects;
-  for (const auto& [other, kind] : accessible(object)->relations(relation)) objects << other->object();
-  return objects;
-}
-
-void collect(QAccessibleInterface* root, QObjectList& into) {
-  into << root->object();
-  for (int i = 0; i < root->childCount(); ++i) collect(root->child(i), into);
-}
-
-}  // namespace
-
 class QuorrinAccessibilityTest : public QObject {
   Q_OBJECT
 

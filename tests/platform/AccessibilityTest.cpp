@@ -60,26 +60,6 @@ QString bevel(const QString& name, int left, int top, int width, int height) {
       .arg(height);
 }
 
-QAccessibleInterface* accessible(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
-
-// The objects that `object` is related to by `relation`.
-QObjectList related(QObject* object, QAccessible::Relation relation) {
-  QObjectList objects;
-  for (const auto& [other, kind] : accessible(object)->relations(relation)) objects << other->object();
-  return objects;
-}
-
-// Every object in the accessible tree under `root`.
-void collect(QAccessibleInterface* root, QObjectList& into) {
-  into << root->object();
-  for (int i = 0; i < root->childCount(); ++i) {
-    QAccessibleInterface* child = root->child(i);
-    QVERIFY2(child, "a child index with no interface");
-    QCOMPARE(root->indexOfChild(child), i);
-    collect(child, into);
-  }
-}
-
 }  // namespace
 
 class AccessibilityTest : public QObject {

@@ -1,5 +1,7 @@
 #pragma once
-// Accessibility events as a screen reader's bridge receives them, in-process.
+// What assistive technology sees of a form, in-process: the accessible tree
+// and relations, and the accessibility events as a screen reader's bridge
+// receives them.
 // Qt sends them only while accessibility is active, and only the platform's
 // bridge switches that on (when a screen reader is running); a test switches
 // it on through the platform integration, as Qt's own accessibility tests do,
@@ -9,6 +11,7 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+#include <QTest>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformaccessibility.h>
 #include <QtGui/qpa/qplatformintegration.h>
@@ -70,3 +73,24 @@ private:
     current()->events.append({event->object(), event->type(), iface ? iface->text(QAccessible::Name) : QString()});
   }
 };
+
+inline QAccessibleInterface* accessible(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
+
+// The objects that `object` is related to by `relation`.
+inline QObjectList related(QObject* object, QAccessible::Relation relation) {
+  QObjectList objects;
+  for (const auto& [other, kind] : accessible(object)->relations(relation)) objects << other->object();
+  return objects;
+}
+
+// Every object in the accessible tree under `root`; each child's index reads
+// back as the index it was found at.
+inline void collect(QAccessibleInterface* root, QObjectList& into) {
+  into << root->object();
+  for (int i = 0; i < root->childCount(); ++i) {
+    QAccessibleInterface* child = root->child(i);
+    QVERIFY2(child, "a child index with no interface");
+    QCOMPARE(root->indexOfChild(child), i);
+    collect(child, into);
+  }
+}
