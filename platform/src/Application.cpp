@@ -46,18 +46,24 @@ struct TApplication::Private {
 
 TApplication::TApplication(int& argc, char** argv) : d(std::make_unique<Private>()) {
   if (!QCoreApplication::instance()) {
-    // Forms keep their stored place and outer size in screen pixels and scale
-    // their fonts and children to the screen's density themselves, so Qt's
-    // own scaling of whole windows stays off unless asked for explicitly.
-    if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // Qt's high-density scaling stays as Qt 6 has it: a desktop's scale
+    // (Xft.dpi 192 for 200 %) is the device-pixel ratio, which scales a whole
+    // window, its frame, fonts and style evenly. Stored places, sizes and
+    // fonts are device-independent pixels; the user's QT_SCALE_FACTOR,
+    // QT_SCREEN_SCALE_FACTORS or QT_ENABLE_HIGHDPI_SCALING apply as usual.
+    //
     // A form opens at its stored place, which needs X11: on Wayland the
     // program asks for XWayland unless the user chose a platform. The choice
     // is this process's own and is not handed on to programs it might start.
-    const QByteArray platform = PreferredPlatform(CurrentPlatformEnvironment(argc, argv));
+    const PlatformEnvironment environment = CurrentPlatformEnvironment(argc, argv);
+    const QByteArray platform = PreferredPlatform(environment);
     if (!platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform);
-    d->ownApplication = std::make_unique<QApplication>(argc, argv);
+    d->ownApplication = StartGuiApplication(argc, argv, environment);
     if (!platform.isEmpty()) qunsetenv("QT_QPA_PLATFORM");
   }
+  // Qt's own texts (an edit's context menu, shortcuts, the error box's
+  // buttons) in the desktop's language; the programs' texts stay as stored.
+  InstallQtTranslations(QLocale::system());
   installFontSubstitutions();
   // The program's id and icon, when its build compiled them in: every window
   // and message box carries the icon from here on.

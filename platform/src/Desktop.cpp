@@ -4,9 +4,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTranslator>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 PlatformEnvironment CurrentPlatformEnvironment(int argc, const char* const* argv) {
   PlatformEnvironment environment;
@@ -28,6 +35,138 @@ QByteArray PreferredPlatform(const PlatformEnvironment& environment) {
   if (!wayland) return {};
   // Wayland stays the fallback should the X display not answer.
   return QByteArrayLiteral("xcb;wayland");
+}
+
+namespace {
+
+// What Qt logs while the QApplication is being made, kept until it is known
+// whether the platform started.
+struct StartupLog {
+  struct Entry {
+    QtMsgType type;
+    QByteArray category;
+    QByteArray file;
+    QByteArray function;
+    int line;
+    QString message;
+  };
+  QtMessageHandler previous = nullptr;
+  QString program;
+  PlatformEnvironment environment;
+  std::vector<Entry> entries;
+};
+
+StartupLog* startupLog = nullptr;
+
+void logDuringStartup(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  StartupLog& log = *startupLog;
+  log.entries.push_back({type, context.category, context.file, context.function, context.line, message});
+  if (type != QtFatalMsg) return;
+  // Qt gives up on the platform and is about to abort. Say what failed in one
+  // line and end here, as any other failed start does.
+  QStringList messages;
+  for (const StartupLog::Entry& entry : log.entries) messages << entry.message;
+  const QByteArray line = PlatformFailureMessage(log.program, log.environment, messages).toLocal8Bit();
+  std::fprintf(stderr, "%s\n", line.constData());
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+QString quoted(const QByteArray& value) { return QStringLiteral("\"%1\"").arg(QString::fromLocal8Bit(value)); }
+
+}  // namespace
+
+std::unique_ptr<QApplication> StartGuiApplication(int& argc, char** argv, const PlatformEnvironment& environment) {
+  StartupLog log;
+  log.environment = environment;
+  const QString path = argc > 0 && argv[0] ? QString::fromLocal8Bit(argv[0]) : QString();
+  log.program = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+  if (log.program.isEmpty()) log.program = QStringLiteral("the program");
+  startupLog = &log;
+  log.previous = qInstallMessageHandler(logDuringStartup);
+  auto application = std::make_unique<QApplication>(argc, argv);
+  qInstallMessageHandler(log.previous);
+  startupLog = nullptr;
+  for (const StartupLog::Entry& entry : log.entries) {
+    const QMessageLogContext context(entry.file.isNull() ? nullptr : entry.file.constData(), entry.line,
+                                     entry.function.isNull() ? nullptr : entry.function.constData(),
+                                     entry.category.isNull() ? nullptr : entry.category.constData());
+    log.previous(entry.type, context, entry.message);
+  }
+  return application;
+}
+
+QString PlatformFailureMessage(const QString& program, const PlatformEnvironment& environment,
+                               const QStringList& qtMessages) {
+  // Qt names the platform it tried in quotes: "Could not find the Qt platform
+  // plugin "x"" when no such platform is installed, "Could not load the Qt
+  // platform plugin "x" ... even though it was found" when it failed to start.
+  static const QRegularExpression missing(QStringLiteral("Could not find the Qt platform plugin \"([^\"]*)\""));
+  static const QRegularExpression failed(QStringLiteral("Could not load the Qt platform plugin \"([^\"]*)\""));
+  static const QRegularExpression available(QStringLiteral("Available platform plugins are: ([^\n]*?)\\.?\\s*$"));
+  QString missingName, failedName, installed;
+  for (const QString& message : qtMessages) {
+    if (const auto match = missing.match(message); match.hasMatch() && missingName.isNull())
+      missingName = match.captured(1);
+    if (const auto match = failed.match(message); match.hasMatch() && failedName.isNull())
+      failedName = match.captured(1);
+    if (const auto match = available.match(message); match.hasMatch()) installed = match.captured(1).trimmed();
+  }
+  const QString start = program + QStringLiteral(": cannot start: ");
+  const QString displayAdvice = QStringLiteral(
+      "; run it in a desktop session, or set DISPLAY (X11) or WAYLAND_DISPLAY (Wayland) to name a running display.");
+
+  if (!missingName.isNull() && failedName.isNull()) {
+    const QString chosenBy =
+        environment.platformArgument ? QStringLiteral("the -platform option") : QStringLiteral("QT_QPA_PLATFORM");
+    const QString choice = environment.platformArgument ? QStringLiteral("use another -platform")
+                                                        : QStringLiteral("set QT_QPA_PLATFORM to another, or unset it");
+    return start + QStringLiteral("there is no Qt platform \"%1\", which %2 asks for; ").arg(missingName, chosenBy) +
+           (installed.isEmpty() ? QStringLiteral("install it, or %1.").arg(choice)
+                                : QStringLiteral("install it, or %1 (installed: %2).").arg(choice, installed));
+  }
+
+  if (failedName.isNull())  // Qt gave up without naming a platform.
+    return start + QStringLiteral("no Qt platform could be started") + displayAdvice;
+
+  const bool x11 = failedName == QLatin1String("xcb");
+  const bool wayland = failedName.startsWith(QLatin1String("wayland"));
+  if (x11 && !environment.display.isEmpty())
+    return start +
+           QStringLiteral("the X display %1 (DISPLAY) could not be opened").arg(quoted(environment.display)) +
+           displayAdvice;
+  if (wayland && !environment.waylandDisplay.isEmpty())
+    return start +
+           QStringLiteral("the Wayland display %1 (WAYLAND_DISPLAY) could not be opened")
+               .arg(quoted(environment.waylandDisplay)) +
+           displayAdvice;
+  if (x11 || wayland) {
+    if (environment.display.isEmpty() && environment.waylandDisplay.isEmpty())
+      return start + QStringLiteral("no display could be opened, as neither DISPLAY nor WAYLAND_DISPLAY is set") +
+             displayAdvice;
+    return start +
+           QStringLiteral("no display could be opened on the Qt platform \"%1\", as %2 is not set")
+               .arg(failedName, x11 ? QStringLiteral("DISPLAY") : QStringLiteral("WAYLAND_DISPLAY")) +
+           displayAdvice;
+  }
+  return start + QStringLiteral("the Qt platform \"%1\" could not be started; set QT_QPA_PLATFORM to another "
+                                "platform%2, or unset it.")
+                     .arg(failedName, installed.isEmpty() ? QString() : QStringLiteral(" (installed: %1)").arg(installed));
+}
+
+bool InstallQtTranslations(const QLocale& locale) {
+  static QPointer<QTranslator> installed;
+  auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+  const bool found = translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                                      QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+  if (installed) {
+    QCoreApplication::removeTranslator(installed);
+    delete installed.data();
+  }
+  if (!found) return false;
+  installed = translator.release();
+  QCoreApplication::installTranslator(installed);
+  return true;
 }
 
 ApplicationIdentity CompiledIdentity() {

@@ -113,6 +113,63 @@ private slots:
     QVERIFY(!CurrentPlatformEnvironment(2, valueOnly).platformArgument);
   }
 
+  void platformFailureMessage_data() {
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<QByteArray>("waylandDisplay");
+    QTest::addColumn<bool>("platformArgument");
+    QTest::addColumn<QStringList>("qtMessages");
+    QTest::addColumn<QStringList>("expected");
+    const QString fatal = QStringLiteral(
+        "This application failed to start because no Qt platform plugin could be initialized. Reinstalling the "
+        "application may fix this problem.\n\nAvailable platform plugins are: minimal, offscreen, xcb.\n");
+    const auto failed = [](const char* name) {
+      return QStringLiteral("Could not load the Qt platform plugin \"%1\" in \"\" even though it was found.")
+          .arg(QLatin1String(name));
+    };
+    const auto missing = [](const char* name) {
+      return QStringLiteral("Could not find the Qt platform plugin \"%1\" in \"\"").arg(QLatin1String(name));
+    };
+    QTest::newRow("no display at all")
+        << QByteArray() << QByteArray() << false
+        << QStringList{QStringLiteral("could not connect to display "), failed("xcb"), fatal}
+        << QStringList{QStringLiteral("no display could be opened"), QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY")};
+    QTest::newRow("an X display that does not answer")
+        << QByteArray(":5") << QByteArray() << false << QStringList{failed("xcb"), fatal}
+        << QStringList{QStringLiteral("the X display \":5\" (DISPLAY) could not be opened")};
+    QTest::newRow("a Wayland display that does not answer")
+        << QByteArray() << QByteArray("wayland-9") << false << QStringList{failed("wayland"), fatal}
+        << QStringList{QStringLiteral("the Wayland display \"wayland-9\" (WAYLAND_DISPLAY) could not be opened")};
+    QTest::newRow("X11 asked for on a Wayland-only session")
+        << QByteArray() << QByteArray("wayland-0") << false << QStringList{failed("xcb"), fatal}
+        << QStringList{QStringLiteral("on the Qt platform \"xcb\", as DISPLAY is not set")};
+    QTest::newRow("an unknown platform in QT_QPA_PLATFORM")
+        << QByteArray(":0") << QByteArray() << false << QStringList{missing("nonesuch"), fatal}
+        << QStringList{QStringLiteral("there is no Qt platform \"nonesuch\", which QT_QPA_PLATFORM asks for"),
+                       QStringLiteral("(installed: minimal, offscreen, xcb)")};
+    QTest::newRow("an unknown platform after -platform")
+        << QByteArray(":0") << QByteArray() << true << QStringList{missing("nonesuch"), fatal}
+        << QStringList{QStringLiteral("which the -platform option asks for"), QStringLiteral("use another -platform")};
+    QTest::newRow("a platform that failed for another reason")
+        << QByteArray(":0") << QByteArray() << false << QStringList{failed("eglfs"), fatal}
+        << QStringList{QStringLiteral("the Qt platform \"eglfs\" could not be started"),
+                       QStringLiteral("set QT_QPA_PLATFORM to another platform (installed: minimal, offscreen, xcb)")};
+    QTest::newRow("Qt named no platform") << QByteArray(":0") << QByteArray() << false << QStringList{fatal}
+                                          << QStringList{QStringLiteral("no Qt platform could be started")};
+  }
+  void platformFailureMessage() {
+    QFETCH(QByteArray, display);
+    QFETCH(QByteArray, waylandDisplay);
+    QFETCH(bool, platformArgument);
+    QFETCH(QStringList, qtMessages);
+    QFETCH(QStringList, expected);
+    const PlatformEnvironment environment{QByteArray(), display, waylandDisplay, QByteArray(), platformArgument};
+    const QString line = PlatformFailureMessage(QStringLiteral("Quorrin"), environment, qtMessages);
+    QVERIFY2(line.startsWith(QLatin1String("Quorrin: cannot start: ")), qPrintable(line));
+    QVERIFY2(!line.contains(QLatin1Char('\n')), qPrintable(line));
+    QVERIFY2(!line.contains(QLatin1String("einstall")), qPrintable(line));
+    for (const QString& part : expected) QVERIFY2(line.contains(part), qPrintable(line));
+  }
+
   void compiledIdentityHoldsIdAndEveryIconSize() {
     const ApplicationIdentity identity = CompiledIdentity();
     QCOMPARE(identity.id, kTestId);

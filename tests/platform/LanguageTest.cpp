@@ -1,0 +1,108 @@
+// Qt's own texts follow the desktop's language; forms do not. Started the way
+// the programs start (TApplication makes the QApplication and installs Qt's
+// catalogue), once per language under test: ctest runs it with LANG set to a
+// German, an Arabic and a Swahili locale (Qt has no catalogue for Swahili).
+
+#include "TestForms.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QMenu>
+#include <QtTest/QtTest>
+
+#include <memory>
+
+class LanguageTest : public QObject {
+  Q_OBJECT
+
+  // The entries of an edit's standard context menu, as shown.
+  static QStringList contextMenuOf(TEdit* edit) {
+    const QPoint at = edit->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+    QApplication::sendEvent(edit, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return {};
+    QStringList entries;
+    for (const QAction* action : menu->actions())
+      if (!action->isSeparator()) entries << action->text();
+    menu->close();
+    return entries;
+  }
+
+  static QImage picture(Qt::LayoutDirection direction) {
+    const Qt::LayoutDirection before = QGuiApplication::layoutDirection();
+    QGuiApplication::setLayoutDirection(direction);
+    TTestForm form;
+    form.LoadFromResource();
+    // Smaller than its controls, so that the scroll bars show too.
+    form.resize(150, 80);
+    const QImage image = form.grab().toImage();
+    QGuiApplication::setLayoutDirection(before);
+    return image;
+  }
+
+private slots:
+  void contextMenuSpeaksTheDesktopsLanguage() {
+    // Undo first and Cut third, each followed by its shortcut after a tab.
+    struct Expected {
+      QString undo;
+      QString cut;
+    };
+    const QLocale::Language language = QLocale::system().language();
+    Expected expected;
+    switch (language) {
+      case QLocale::German:
+        expected = {QStringLiteral("&Rückgängig\tStrg+Z"), QStringLiteral("&Ausschneiden\tStrg+X")};
+        break;
+      case QLocale::Swahili:  // no catalogue: Qt's texts stay English
+        expected = {QStringLiteral("&Undo\tCtrl+Z"), QStringLiteral("Cu&t\tCtrl+X")};
+        break;
+      case QLocale::Arabic:
+        break;  // the catalogue's texts are checked by what they do below
+      default:
+        QSKIP("run with LANG naming a German, Arabic or Swahili locale");
+    }
+    TTestForm form;
+    form.LoadFromResource();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QStringList entries = contextMenuOf(form.Edit1);
+    QVERIFY2(entries.size() >= 3, qPrintable(entries.join(QLatin1Char('|'))));
+    if (language == QLocale::Arabic) {
+      QVERIFY2(!entries[0].startsWith(QLatin1String("&Undo")), qPrintable(entries[0]));
+    } else {
+      QCOMPARE(entries[0], expected.undo);
+      QCOMPARE(entries[2], expected.cut);
+    }
+  }
+
+  void qtMirrorsItsOwnTextsOnlyForARightToLeftLanguage() {
+    const bool rightToLeft = QLocale::system().textDirection() == Qt::RightToLeft;
+    QCOMPARE(QGuiApplication::layoutDirection(), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+  }
+
+  void formsAreNeverMirrored() {
+    // A form's layout is data, stored left to right, in any language.
+    const QImage leftToRight = picture(Qt::LeftToRight);
+    const QImage rightToLeft = picture(Qt::RightToLeft);
+    QVERIFY(!leftToRight.isNull());
+    QCOMPARE(rightToLeft, leftToRight);
+  }
+
+  void programsOwnTextsStayAsStored() {
+    TTestForm form;
+    form.LoadFromResource();
+    QCOMPARE(form.Caption(), QStringLiteral("Test form"));
+    QCOMPARE(form.Button1->Caption(), QStringLiteral("Go"));
+  }
+};
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  TApplication application(argc, argv);
+  LanguageTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "LanguageTest.moc"
