@@ -170,16 +170,28 @@ TBevel::TBevel(QWidget* parent) : QFrame(parent), TControl(static_cast<QWidget&>
 }
 
 void TBevel::paintEvent(QPaintEvent*) {
-  const int w = width();
-  const int h = height();
-  if (w <= 0 || h <= 0) return;
+  if (width() <= 0 || height() <= 0) return;
   QPainter painter(this);
+  // Drawn in whole device pixels: on a scaled screen (150 %) a line one
+  // logical pixel wide would straddle device pixels and come out one pixel
+  // wide on some sides and two on others. The box's edges are rounded to
+  // device pixels, and every line is as wide as a logical pixel's whole
+  // device pixels (one at 100 % and 150 %, two at 200 %).
+  const QTransform toDevice = painter.deviceTransform();
+  const QRectF box = toDevice.mapRect(QRectF(rect()));
+  const int line = std::max(1, static_cast<int>(devicePixelRatioF()));
+  const int left = qRound(box.left());
+  const int top = qRound(box.top());
+  const int w = qRound(box.right()) - left;
+  const int h = qRound(box.bottom()) - top;
+  if (w <= 0 || h <= 0) return;
+  painter.setWorldTransform(toDevice.inverted());
   const QColor shadow = palette().color(QPalette::Dark);
   const QColor highlight = palette().color(QPalette::Light);
   // Shadow: left edge and top edge, leaving the far corners to the highlight.
-  painter.fillRect(0, 0, 1, std::max(h - 1, 1), shadow);
-  painter.fillRect(0, 0, std::max(w - 1, 1), 1, shadow);
+  painter.fillRect(left, top, line, std::max(h - line, line), shadow);
+  painter.fillRect(left, top, std::max(w - line, line), line, shadow);
   // Highlight: right edge and bottom edge.
-  if (w > 1) painter.fillRect(w - 1, 0, 1, h, highlight);
-  if (h > 1) painter.fillRect(0, h - 1, w, 1, highlight);
+  if (w > line) painter.fillRect(left + w - line, top, line, h, highlight);
+  if (h > line) painter.fillRect(left, top + h - line, w, line, highlight);
 }

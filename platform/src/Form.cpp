@@ -12,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringDecoder>
@@ -40,6 +41,9 @@ struct TForm::Private {
 
 TForm::TForm(QObject* owner) : QWidget(nullptr, Qt::Window), d(std::make_unique<Private>()) {
   InstallAccessibility();
+  // A form's layout is data, stored left to right: a right-to-left language
+  // mirrors Qt's own dialogs and menus, never a form.
+  setLayoutDirection(Qt::LeftToRight);
   d->scroll = new QScrollArea(this);
   d->scroll->setFrameShape(QFrame::NoFrame);
   d->scroll->setFocusPolicy(Qt::NoFocus);
@@ -144,11 +148,19 @@ void TForm::setTabOrderList(const std::vector<QWidget*>& controls) {
   d->tabOrder.assign(controls.begin(), controls.end());
 }
 
+QSize TForm::outerSizeOnDesktop() const {
+  // As a desktop does, a window gets no larger than all screens together,
+  // frame included; the stored size is kept as stored.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return d->storedBounds.size();
+  return d->storedBounds.size().boundedTo(screen->virtualSize());
+}
+
 void TForm::placeAtStoredBounds() {
   // Frame position first, then the outer size as the client size until the
   // window manager's frame is known.
   move(d->storedBounds.topLeft());
-  resize(d->storedBounds.size());
+  resize(outerSizeOnDesktop());
   d->outerPending = true;
 }
 
@@ -159,7 +171,7 @@ void TForm::FitOuterSize() {
   const QMargins frame = window->frameMargins();
   if (frame.isNull()) return;
   d->outerPending = false;
-  const QSize client = geometry::clientSizeFor(d->storedBounds.size(), frame);
+  const QSize client = geometry::clientSizeFor(outerSizeOnDesktop(), frame);
   if (size() != client) resize(client);
   if (frameGeometry().topLeft() != d->storedBounds.topLeft()) move(d->storedBounds.topLeft());
 }

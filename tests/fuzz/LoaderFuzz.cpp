@@ -1,7 +1,8 @@
 // Loading any text into a real form through TForm::LoadFromString, on the
 // offscreen platform: the form loads or EFormError is thrown, nothing else.
 // A form that loads is shown, so the client area measures its controls and
-// the window is placed; every control must then lie within the stored ranges
+// the window is placed, no larger than the screens; every control must then
+// lie within the stored ranges
 // (a label's size follows its caption) and the client area's extent within
 // what a widget can have.
 
@@ -11,14 +12,20 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QScreen>
 
 #include <memory>
 #include <string>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication qt(*argc, *argv);
-  static TApplication application(*argc, *argv);
+  // Made once and never destroyed: at exit, Qt's own global tables may
+  // already be gone when a static QApplication would delete its children
+  // (the pointing device a shown window under the pointer brings in).
+  static auto* qt = new QApplication(*argc, *argv);
+  static auto* application = new TApplication(*argc, *argv);
+  Q_UNUSED(qt);
+  Q_UNUSED(application);
   return 0;
 }
 
@@ -34,6 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   form->show();
   QCoreApplication::processEvents();
+  // A window is no larger than the screens together, whatever size is stored.
+  const QSize screens = QGuiApplication::primaryScreen()->virtualSize();
+  const QSize window = form->frameGeometry().size();
+  FUZZ_CHECK(window.width() <= screens.width() && window.height() <= screens.height(), "window %dx%d on %dx%d",
+             window.width(), window.height(), screens.width(), screens.height());
   for (QObject* child : form->ClientArea()->children()) {
     auto* widget = qobject_cast<QWidget*>(child);
     if (!widget) continue;

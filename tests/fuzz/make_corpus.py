@@ -100,6 +100,9 @@ loader_seeds = {
         "  PixelsPerInch = 24\n  TextHeight = 1\n  Font.Height = -1000\n"
         "  object res: TLabel\n    Caption = 'WWWW'\n    Font.Height = 1000\n    ParentFont = False\n  end\n"
         "  object Edit1: TEdit\n    Font.Height = -1000\n  end\n", "TFuzzForm"),
+    # Shown at its stored size, this window once took a 4 GiB backing store.
+    "regression-window-larger-than-the-screens": description(
+        "  Left = 0\n  Top = 0\n  Width = 32767\n  Height = 32767\n", "TFuzzForm"),
     **regressions("TFuzzForm"),
 }
 

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -255,6 +256,28 @@ private slots:
     QCOMPARE(form->frameGeometry(), QRect(100, 50, 400, 300));
     QCOMPARE(form->Caption(), caption);
     QCOMPARE(form->windowHandle()->title(), caption);
+  }
+
+  void windowIsNoLargerThanTheScreens_data() {
+    // The offscreen platform's one screen is 800 by 800.
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("the largest size a description stores") << QSize(32767, 32767) << QSize(800, 800);
+    QTest::newRow("wider than the screen") << QSize(900, 300) << QSize(800, 300);
+    QTest::newRow("exactly the screen") << QSize(800, 800) << QSize(800, 800);
+    QTest::newRow("within the screen") << QSize(696, 480) << QSize(696, 480);
+  }
+  void windowIsNoLargerThanTheScreens() {
+    QFETCH(QSize, stored);
+    QFETCH(QSize, shown);
+    QCOMPARE(QGuiApplication::primaryScreen()->virtualSize(), QSize(800, 800));
+    loadForm(QStringLiteral("object TestForm: TTestForm\n  Left = 0\n  Top = 0\n  Width = %1\n  Height = %2\nend\n")
+                 .arg(stored.width())
+                 .arg(stored.height()));
+    showForm();
+    QCOMPARE(form->frameGeometry().size(), shown);
+    // What the description stored still reads back as stored.
+    QCOMPARE(QSize(form->property("Width").toInt(), form->property("Height").toInt()), stored);
   }
 
   void scrollBars_data() {

@@ -18,10 +18,11 @@
 // handlers as slots; the loader fills the one and binds the other by name.
 //
 // Stored Left/Top are the outer (frame) position on the screen, Width/Height
-// the outer size with frame and title bar. The window opens there; once the
-// window manager's frame is known the client area is corrected so that the
-// outer size matches. A client area smaller than the controls scrolls; an
-// empty form never shows scroll bars.
+// the outer size with frame and title bar, in device-independent pixels. The
+// window opens there, no larger than all screens together; once the window
+// manager's frame is known the client area is corrected so that the outer
+// size matches. A client area smaller than the controls scrolls; an empty
+// form never shows scroll bars.
 class TForm : public QWidget {
   Q_OBJECT
   T_BOUNDS_PROPERTIES
@@ -102,6 +103,7 @@ private:
   friend class FormLoader;
   void setTabOrderList(const std::vector<QWidget*>& controls);
   void placeAtStoredBounds();
+  QSize outerSizeOnDesktop() const;
   void FitOuterSize();
   struct Private;
   std::unique_ptr<Private> d;
