@@ -15,7 +15,10 @@ packages=(
   # fonts the forms ask for by substitution
   fonts-liberation fonts-dejavu-core fontconfig
   # virtual display, window manager and the tools the end-to-end tests drive it with
-  xvfb xauth x11-utils xdotool openbox wmctrl imagemagick tesseract-ocr tesseract-ocr-eng
+  # (xrdb, in x11-xserver-utils, announces a scaled desktop's density)
+  xvfb xauth x11-utils x11-xserver-utils xdotool openbox wmctrl imagemagick tesseract-ocr tesseract-ocr-eng
+  # Qt's own texts (context menus, standard buttons) in the desktop's language
+  qt6-translations-l10n
   # desktop integration: the icons are rendered at build time; the installed
   # desktop entries and metainfo are checked with the desktop's validators
   librsvg2-bin desktop-file-utils appstream

@@ -9,7 +9,7 @@ leaving the `with` block, an exception, or SIGTERM/SIGINT of the test run.
 Only the Python standard library is used. The external tools come from Debian's
 packages: xvfb, openbox, xdotool, x11-utils (xprop, xwininfo), imagemagick,
 tesseract-ocr; libX11 (through ctypes) asks a window to close when no window
-manager runs.
+manager runs; xrdb (x11-xserver-utils) announces a scaled desktop's density.
 """
 
 from __future__ import annotations
@@ -30,7 +30,7 @@ import tempfile
 import time
 from typing import Callable, Optional, Sequence
 
-TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "wmctrl", "import", "convert", "compare",
+TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "wmctrl", "xrdb", "import", "convert", "compare",
          "identify", "tesseract")
 
 
@@ -143,14 +143,15 @@ def _xlib():
 class Program:
     """A program started on the desktop; its output goes to files in the desktop's folder."""
 
-    def __init__(self, desktop: "Desktop", args: Sequence[str]):
+    def __init__(self, desktop: "Desktop", args: Sequence[str], environment: Optional[dict[str, str]] = None):
         self.desktop = desktop
         self.args = list(args)
         name = os.path.basename(self.args[0])
         self.stdout_path = os.path.join(desktop.folder, f"{name}-{len(_live)}.out")
         self.stderr_path = os.path.join(desktop.folder, f"{name}-{len(_live)}.err")
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
-            self.process = subprocess.Popen(self.args, env=desktop.env, stdout=out, stderr=err,
+            self.process = subprocess.Popen(self.args, env={**desktop.env, **(environment or {})}, stdout=out,
+                                            stderr=err,
                                             stdin=subprocess.DEVNULL, preexec_fn=_die_with_parent)
         _live.append(self.process)
 
@@ -184,13 +185,16 @@ class Desktop:
     """Xvfb with openbox (or with no window manager at all, for what a program must do
     by itself); a context manager that ends everything it started."""
 
-    def __init__(self, width: int = 1024, height: int = 768, window_manager: bool = True):
+    def __init__(self, width: int = 1024, height: int = 768, window_manager: bool = True,
+                 dpi: Optional[int] = None):
         # Screenshots, crops and the programs' output go to `folder`; it is removed
         # after a clean run and kept (and named in failures) otherwise, or always
-        # when E2E_KEEP is set.
+        # when E2E_KEEP is set. `dpi` is the density the desktop announces as
+        # Xft.dpi, as GNOME and KDE do for a scaled screen (192 for 200 %).
         self.width = width
         self.height = height
         self.window_manager = window_manager
+        self.dpi = dpi
         self.display: Optional[str] = None
         self.env: dict[str, str] = {}
         self.folder = tempfile.mkdtemp(prefix="e2e-desktop-")
@@ -247,6 +251,15 @@ class Desktop:
                                             preexec_fn=_die_with_parent)
             _live.append(self._wm)
             wait_for("openbox to manage the display", self._window_manager_ready, timeout=15)
+        if self.dpi is not None:
+            # Xvfb runs with -noreset, so the resource stays when a client leaves.
+            subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi: {self.dpi}\n", text=True, env=self.env,
+                           check=True, timeout=10)
+
+    @property
+    def scale(self) -> float:
+        """The desktop's scale factor: 1.0 at 96 dpi, 2.0 at 192."""
+        return (self.dpi or 96) / 96
 
     def _read_display_number(self, fd: int, timeout: float = 15.0) -> int:
         data = b""
@@ -286,8 +299,9 @@ class Desktop:
 
     # -- programs and windows -----------------------------------------------
 
-    def run(self, *args: str) -> Program:
-        program = Program(self, args)
+    def run(self, *args: str, environment: Optional[dict[str, str]] = None) -> Program:
+        """Starts a program on this desktop, with `environment` added to the desktop's."""
+        program = Program(self, args, environment)
         self._programs.append(program)
         return program
 
@@ -464,6 +478,22 @@ class Desktop:
             raise HarnessError(f"compare failed on {first} and {second}: {done.stderr.strip()}")
         return int(float(done.stderr.split()[0]))
 
+    def pixels(self, rect: Rect) -> list[list[tuple[int, int, int]]]:
+        """The screen area `rect` as rows of (red, green, blue)."""
+        shot = self.screenshot()
+        done = subprocess.run(["convert", shot, "-crop", f"{rect.width}x{rect.height}+{rect.x}+{rect.y}",
+                               "+repage", "ppm:-"], capture_output=True, timeout=20)
+        if done.returncode != 0:
+            raise HarnessError(f"convert could not crop {rect} from {shot}: {done.stderr.decode().strip()}")
+        # Binary PPM: "P6", width, height, maximum value, one whitespace, then RGB bytes.
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", done.stdout)
+        if not header:
+            raise HarnessError(f"convert gave no PPM image for {rect}")
+        width, height = int(header.group(1)), int(header.group(2))
+        data = done.stdout[header.end():]
+        return [[tuple(data[3 * (y * width + x):3 * (y * width + x) + 3]) for x in range(width)]
+                for y in range(height)]
+
     def colour_count(self, image: str) -> int:
         """How many distinct colours an image holds."""
         return int(self.tool(["identify", "-format", "%k", image]).strip())
@@ -504,12 +534,30 @@ class Desktop:
         return seen[0]
 
 
+def run_outside_desktop(executable: str, environment: dict[str, Optional[str]],
+                        timeout: float = 20.0) -> subprocess.CompletedProcess:
+    """Runs a program with this process's environment changed as given (None removes a
+    variable), with no desktop of the harness's, and returns what it did."""
+    env = {key: value for key, value in os.environ.items() if not key.startswith("QT_")}
+    for key, value in environment.items():
+        if value is None:
+            env.pop(key, None)
+        else:
+            env[key] = value
+    try:
+        return subprocess.run([executable], env=env, capture_output=True, text=True, timeout=timeout,
+                              stdin=subprocess.DEVNULL, preexec_fn=_die_with_parent)
+    except subprocess.TimeoutExpired:
+        raise HarnessError(f"{executable} did not end within {timeout:g} s without a display.") from None
+
+
 class Session:
     """One running program whose main window, titled `title`, is found and settled."""
 
-    def __init__(self, desktop: Desktop, executable: str, title: str = "Form1"):
+    def __init__(self, desktop: Desktop, executable: str, title: str = "Form1",
+                 environment: Optional[dict[str, str]] = None):
         self.desktop = desktop
-        self.program = desktop.run(executable)
+        self.program = desktop.run(executable, environment=environment)
         self.window = desktop.find_window(title, self.program)
         self.outer = desktop.wait_settled(self.window)
 
@@ -531,6 +579,43 @@ class DesktopTestCase(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.desktop.__exit__(None, None, None)
+
+    def assertClientScaled(self, desktop: Desktop, window: int, stored_outer: Rect) -> None:
+        """The window's client area must be what remains of the stored outer bounds,
+        scaled by the desktop's scale, inside the window manager's frame (which is in
+        screen pixels), give or take the rounding of that frame to the form's pixels."""
+        scale = desktop.scale
+        left, right, top, bottom = desktop.frame_extents(window)
+        expected = Rect(round(stored_outer.x * scale) + left, round(stored_outer.y * scale) + top,
+                        round(stored_outer.width * scale) - left - right,
+                        round(stored_outer.height * scale) - top - bottom)
+        client = desktop.client_rect(window)
+        for field in ("x", "y", "width", "height"):
+            self.assertLessEqual(abs(getattr(client, field) - getattr(expected, field)), 2 * scale,
+                                 f"client area {field} at {desktop.dpi} dpi: {client}, expected {expected}")
+
+    def assertNoPlatformStartFails(self, executable: str) -> None:
+        """Without a display, or on a Qt platform that does not exist, the program must
+        end with exit code 1 (no abort, no core dump) after one line on stderr that
+        names it, says what failed and what to do."""
+        name = os.path.basename(executable)
+        cases = {
+            "no display": ({"DISPLAY": None, "WAYLAND_DISPLAY": None}, ("no display", "DISPLAY", "WAYLAND_DISPLAY")),
+            "a display that does not answer": ({"DISPLAY": ":99999", "WAYLAND_DISPLAY": None},
+                                               ('":99999"', "could not be opened", "DISPLAY")),
+            "an unknown platform": ({"QT_QPA_PLATFORM": "nonesuch"}, ('"nonesuch"', "QT_QPA_PLATFORM", "xcb")),
+        }
+        for case, (environment, expected) in cases.items():
+            with self.subTest(case=case):
+                done = run_outside_desktop(executable, environment)
+                self.assertEqual(done.returncode, 1, f"exit code; stderr: {done.stderr!r}")
+                lines = done.stderr.splitlines()
+                self.assertEqual(len(lines), 1, f"one line on stderr, got {done.stderr!r}")
+                self.assertTrue(lines[0].startswith(f"{name}: cannot start: "), lines[0])
+                for part in expected:
+                    self.assertIn(part, lines[0])
+                self.assertNotIn("Reinstalling", lines[0])
+                self.assertEqual(done.stdout, "")
 
     def assertStartupFails(self, executable: str, *expected: str) -> None:
         """The program must show the "Application Error" box holding each expected text,

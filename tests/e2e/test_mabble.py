@@ -13,6 +13,7 @@ import shutil
 import sys
 import tempfile
 import unittest
+from typing import Optional
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -26,8 +27,9 @@ STORED_OUTER = harness.Rect(203, 224, 696, 480)
 class MabbleSession(harness.Session):
     """One running Mabble with its window found and settled."""
 
-    def __init__(self, desktop: harness.Desktop, executable: str = ""):
-        super().__init__(desktop, executable or MABBLE)
+    def __init__(self, desktop: harness.Desktop, executable: str = "",
+                 environment: Optional[dict[str, str]] = None):
+        super().__init__(desktop, executable or MABBLE, environment=environment)
 
     def client(self) -> harness.Rect:
         return self.desktop.client_rect(self.window)
@@ -50,8 +52,8 @@ class MabbleSession(harness.Session):
 
 class MabbleWindowTest(harness.DesktopTestCase):
 
-    def start(self, executable: str = "") -> MabbleSession:
-        session = MabbleSession(self.desktop, executable)
+    def start(self, executable: str = "", environment: Optional[dict[str, str]] = None) -> MabbleSession:
+        session = MabbleSession(self.desktop, executable, environment)
         self.addCleanup(session.program.end)
         return session
 
@@ -140,15 +142,31 @@ class MabbleWindowTest(harness.DesktopTestCase):
                 self.assertEqual(code, 0, session.program.output())
                 self.assertTrue(self.desktop.window_gone(session.window))
 
-    def test_denser_screen_keeps_stored_place_and_size(self):
-        # Xft.dpi is where Qt on X11 learns the screen's density.
+    def test_scaled_desktops_scale_the_whole_window(self):
+        # GNOME and KDE announce 200 % and 150 % as Xft.dpi 192 and 144: the stored
+        # place and size are the desktop's scaled pixels, so the window grows by
+        # the scale, and stays plain.
+        for dpi in (144, 192):
+            with self.subTest(dpi=dpi), harness.Desktop(1920, 1440, dpi=dpi) as desktop:
+                session = MabbleSession(desktop)
+                self.addCleanup(session.program.end)
+                self.assertClientScaled(desktop, session.window, STORED_OUTER)
+                self.assertPlainButtonFace(session)
+                self.assertEqual(session.close("alt+F4"), 0)
+
+    def test_denser_screen_with_qt_scaling_off_keeps_stored_place_and_size(self):
+        # A user who turns Qt's scaling off gets the stored place and outer size in
+        # screen pixels at any density. Xft.dpi is where Qt on X11 learns it.
         self.desktop.tool(["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
                            "Xft.dpi:\t144\n"])
         self.addCleanup(self.desktop.tool, ["xprop", "-root", "-remove", "RESOURCE_MANAGER"], False)
-        session = self.start()
+        session = self.start(environment={"QT_ENABLE_HIGHDPI_SCALING": "0"})
         self.assertEqual(session.outer, STORED_OUTER)
         self.assertPlainButtonFace(session)
         self.assertEqual(session.close("alt+F4"), 0)
+
+    def test_without_a_display_exit_code_1_and_one_line(self):
+        self.assertNoPlatformStartFails(MABBLE)
 
     def test_restart_opens_at_stored_place_again(self):
         first = self.start()

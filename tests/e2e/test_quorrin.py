@@ -17,9 +17,11 @@ import harness  # noqa: E402
 QUORRIN = ""
 NO_FORM = ""
 
-# Where things are, relative to the top left corner of the client area.
+# Where things are, relative to the top left corner of the client area, in the
+# form's own (device-independent) pixels.
 VERDICT_AREA = (127, 186, 165, 37)   # inside the sunken frame around the verdict
 BUTTON_CENTRE = (181 + 73 // 2, 120 + 33 // 2)
+BEVELS = {"Bevel1": (125, 184, 169, 41), "Bevel2": (45, 24, 329, 137)}
 STORED_OUTER = harness.Rect(334, 136, 428, 281)
 LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
 
@@ -31,12 +33,33 @@ class QuorrinSession(harness.Session):
         super().__init__(desktop, QUORRIN)
         desktop.activate(self.window)
         self.client = desktop.client_rect(self.window)
+        self.scale = desktop.scale
 
     def at(self, x: int, y: int) -> tuple[int, int]:
-        return self.client.x + x, self.client.y + y
+        """The screen point of the form's point (x, y), on a scaled desktop too."""
+        return self.client.x + round(x * self.scale), self.client.y + round(y * self.scale)
 
     def verdict_rect(self) -> harness.Rect:
-        return self.client.offset(*VERDICT_AREA)
+        x, y, width, height = VERDICT_AREA
+        return self.client.offset(round(x * self.scale), round(y * self.scale), round(width * self.scale),
+                                  round(height * self.scale))
+
+    def bevel_edges(self, name: str) -> dict[str, list[tuple[int, int, int]]]:
+        """The pixels that differ from the form's background across each edge of a
+        bevel, read a few form pixels in from its top left corner, outside in."""
+        x, y, width, height = BEVELS[name]
+        reach = round(3 * self.scale) + 1
+        background = self.desktop.pixels(harness.Rect(*self.at(4, 4), 1, 1))[0][0]
+        edges = {}
+        for edge, (ex, ey, across) in {"left": (x, y + 6, "x"), "right": (x + width, y + 6, "x"),
+                                       "top": (x + 6, y, "y"), "bottom": (x + 6, y + height, "y")}.items():
+            px, py = self.at(ex, ey)
+            if across == "x":
+                row = self.desktop.pixels(harness.Rect(px - reach, py, 2 * reach, 1))[0]
+            else:
+                row = [line[0] for line in self.desktop.pixels(harness.Rect(px, py - reach, 1, 2 * reach))]
+            edges[edge] = [pixel for pixel in row if pixel != background]
+        return edges
 
     def read_verdict(self) -> str:
         return self.desktop.read_text(self.verdict_rect(), LETTERS)
@@ -64,6 +87,31 @@ class QuorrinWindowTest(harness.DesktopTestCase):
         session.press_button()
         session.expect_verdict("ACCEPTED")
         self.assertEqual(session.close("alt+F4"), 0)
+
+    def test_scaled_desktops_scale_the_whole_window(self):
+        # GNOME and KDE announce 200 % and 150 % as Xft.dpi 192 and 144: the window,
+        # its frame's place, its controls and fonts all grow by the scale, and the
+        # bevels' lines are one even width all round, as at 100 %.
+        for dpi in (96, 144, 192):
+            with self.subTest(dpi=dpi), harness.Desktop(1920, 1440, dpi=dpi) as desktop:
+                session = QuorrinSession(desktop)
+                self.addCleanup(session.program.end)
+                scale = desktop.scale
+                self.assertClientScaled(desktop, session.window, STORED_OUTER)
+                desktop.key("Tab", "Tab")  # the focus to the button: no caret in the pictures
+                session.expect_verdict("result")
+                for name in BEVELS:
+                    edges = session.bevel_edges(name)
+                    for edge, pixels in edges.items():
+                        self.assertEqual(len(pixels), int(scale), f"{name} {edge} edge: {pixels} ({edges})")
+                        self.assertEqual(len(set(pixels)), 1, f"{name} {edge} edge is not one colour: {pixels}")
+                session.press_button()
+                session.expect_verdict("ACCEPTED")
+                desktop.save_area(session.outer, os.path.join(desktop.folder, f"quorrin-{dpi}.png"))
+                self.assertEqual(session.close("alt+F4"), 0)
+
+    def test_without_a_display_exit_code_1_and_one_line(self):
+        self.assertNoPlatformStartFails(QUORRIN)
 
     def test_keyboard_session(self):
         # Each step: what the user does, and what the verdict area then reads.
