@@ -65,6 +65,9 @@ depends=$(dpkg-deb --field "$deb" Depends)
 for needed in fonts-liberation libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
   grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || problems+=("Depends lacks $needed")
 done
+# Qt's own texts (context menus, standard buttons) in the desktop's language.
+recommends=$(dpkg-deb --field "$deb" Recommends)
+grep -qE "(^|, )qt6-translations-l10n( |,|$)" <<<"$recommends" || problems+=("Recommends lacks qt6-translations-l10n")
 
 echo
 echo "== Contents"
