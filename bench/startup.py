@@ -20,6 +20,7 @@ from __future__ import annotations
 
 import argparse
 import csv
+import math
 import os
 import random
 import statistics
@@ -55,6 +56,17 @@ def quartiles(values: list[float]) -> tuple[float, float, float]:
         return values[0], values[0], values[0]
     q1, median, q3 = statistics.quantiles(values, n=4, method="inclusive")
     return q1, median, q3
+
+
+def median_interval(values: list[float]) -> tuple[float, float]:
+    """About 95% confidence interval of the median, from order statistics (no
+    assumption on the distribution): the ranks n/2 -+ 1.96 sqrt(n)/2."""
+    ordered = sorted(values)
+    n = len(ordered)
+    half = 1.96 * math.sqrt(n) / 2
+    low = max(int(math.floor(n / 2 - half)), 0)
+    high = min(int(math.ceil(n / 2 + half)), n - 1)
+    return ordered[low], ordered[high]
 
 
 def cell(values: list[float], scale: float = 1.0, digits: int = 1, signed: bool = False) -> str:
@@ -137,14 +149,16 @@ def main() -> None:
               f"{cell([v['anon_kib'] for v in r], mib, 2)} | {min(maps):.1f} .. {max(maps):.1f} |")
     if pairs:
         print()
-        print(f"| {'paired, per round':{width}} | time to map, ms | RSS, MiB | anonymous, MiB | rounds A slower |")
-        print(f"|{'-' * (width + 2)}|---|---|---|---|")
+        print(f"| {'paired, per round':{width}} | time to map, ms | median's 95% interval, ms | RSS, MiB | "
+              f"anonymous, MiB | rounds A slower |")
+        print(f"|{'-' * (width + 2)}|---|---|---|---|---|")
         for a, b in pairs:
             da = results[a]
             db = results[b]
             diff = {key: [x[key] - y[key] for x, y in zip(da, db)] for key in ("map_ms", "rss_kib", "anon_kib")}
             slower = sum(1 for d in diff["map_ms"] if d > 0)
-            print(f"| {a + ' - ' + b:{width}} | {cell(diff['map_ms'], signed=True)} | "
+            low, high = median_interval(diff["map_ms"])
+            print(f"| {a + ' - ' + b:{width}} | {cell(diff['map_ms'], signed=True)} | {low:+.1f} .. {high:+.1f} | "
                   f"{cell(diff['rss_kib'], mib, 2, True)} | {cell(diff['anon_kib'], mib, 2, True)} | "
                   f"{slower}/{len(diff['map_ms'])} |")
     if args.raw:
