@@ -87,7 +87,7 @@ def main() -> None:
     parser.add_argument("--pair", action="append", default=[], metavar="A:B",
                         help="print the per-round differences A - B")
     parser.add_argument("programs", nargs="+", metavar="NAME=EXECUTABLE")
-    args = parser.parse_args()
+    args = parser.parse_intermixed_args()
     if args.rounds < 1:
         parser.error("--rounds takes a number from 1 up")
 

@@ -8,6 +8,7 @@
 #   bench/startup.sh                    # builds build-startup/ (RelWithDebInfo), 40 rounds
 #   ROUNDS=60 bench/startup.sh          # more rounds
 #   QUORRIN=/path/Quorrin MABBLE=/path/Mabble bench/startup.sh   # measure those builds
+#   bench/startup.sh variant=/path/to/program ...   # more programs, each also against the bare window
 #
 # Settings (environment): ROUNDS (40), SETTLE_MS (200: from the window shown to
 # reading its memory), GAP_MS (100: pause between programs), SEED (the order's
@@ -102,7 +103,16 @@ done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
   { echo "error: openbox did not start; see $log" >&2; exit 1; }
 
-echo "Display $DISPLAY; $rounds rounds of 5 programs; messages in $log" >&2
+# More programs from the command line, each paired with the bare window.
+extra=()
+for item in "$@"; do
+  case "$item" in
+    ?*=?*) extra+=("$item" --pair "${item%%=*}:bare_window") ;;
+    *) echo "error: '$item' is not NAME=EXECUTABLE" >&2; exit 2 ;;
+  esac
+done
+
+echo "Display $DISPLAY; $rounds rounds of $((5 + $# )) programs; messages in $log" >&2
 plain=$build/bench/startup
 python3 "$root/bench/startup.py" --probe "$probe" --rounds "$rounds" --settle-ms "$settle" --gap-ms "$gap" \
   ${SEED:+--seed "$SEED"} --raw "$build/startup-raw.csv" --log "$log" \
@@ -111,4 +121,4 @@ python3 "$root/bench/startup.py" --probe "$probe" --rounds "$rounds" --settle-ms
   "bare_window=$plain/bare_window" \
   --pair Quorrin:plain_quorrin --pair Mabble:plain_mabble \
   --pair Quorrin:bare_window --pair plain_quorrin:bare_window \
-  --pair Mabble:bare_window --pair plain_mabble:bare_window
+  --pair Mabble:bare_window --pair plain_mabble:bare_window "${extra[@]}"
