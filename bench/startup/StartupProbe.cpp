@@ -27,9 +27,12 @@
 // and stamps each event with CLOCK_MONOTONIC as it takes it from the
 // connection.
 //
+// --settle-ms: from the window shown to reading the memory (200). --timeout-ms:
+// how long the program may take to show a window (20000).
+//
 // Output, e.g.
-//   map_ms=93.412 rss_kib=31304 anon_kib=9876 file_kib=21428 pss_kib=30110
-//   hwm_kib=31304 close_ms=21.7 exit=0 window=0x1a00007
+//   map_ms=99.793 rss_kib=29740 anon_kib=3224 file_kib=26516 pss_kib=23427
+//   hwm_kib=29740 close_ms=11.4 exit=0 window=0x600006
 // map_ms: exec to viewable. rss/anon/file: VmRSS, RssAnon, RssFile+RssShmem of
 // /proc/<pid>/status and hwm: VmHWM, all read after the settle time (200 ms by
 // default); pss: Pss of /proc/<pid>/smaps_rollup. close_ms: from sending
