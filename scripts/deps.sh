@@ -11,6 +11,8 @@ packages=(
   # toolchain and libraries
   g++ cmake make pkg-config python3
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
+  # the start-up benchmark's probe talks to the X server through libxcb
+  libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts the forms ask for by substitution
   fonts-liberation fonts-dejavu-core fontconfig
