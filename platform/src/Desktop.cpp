@@ -3,7 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QImageReader>
+#include <QPixmap>
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QRegularExpression>
@@ -173,12 +174,24 @@ ApplicationIdentity CompiledIdentity() {
   ApplicationIdentity identity;
   QFile id(QStringLiteral(":/application/id"));
   if (id.open(QIODevice::ReadOnly)) identity.id = QString::fromUtf8(id.readAll()).trimmed();
+  // The icons are PNG files named by their size. Read as PNG outright: asking
+  // Qt to find out the format loads every image-format plugin, and a name
+  // filter such as "*.png" compiles a regular expression, both for nothing.
+  const QDir icons(QStringLiteral(":/application/icons"));
+  QList<int> sizes;
+  for (const QString& name : icons.entryList(QDir::Files)) {
+    bool isSize = false;
+    const int size = name.endsWith(QLatin1String(".png")) ? QStringView(name).chopped(4).toInt(&isSize) : 0;
+    if (isSize) sizes << size;
+  }
   // Smallest first, the order in which the window's icon property lists them.
-  QFileInfoList icons = QDir(QStringLiteral(":/application/icons")).entryInfoList({QStringLiteral("*.png")}, QDir::Files);
-  std::sort(icons.begin(), icons.end(), [](const QFileInfo& a, const QFileInfo& b) {
-    return a.completeBaseName().toInt() < b.completeBaseName().toInt();
-  });
-  for (const QFileInfo& file : icons) identity.icon.addFile(file.filePath());
+  std::sort(sizes.begin(), sizes.end());
+  for (int size : sizes) {
+    QImageReader reader(icons.filePath(QStringLiteral("%1.png").arg(size)), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (!image.isNull()) identity.icon.addPixmap(QPixmap::fromImage(image));
+  }
   return identity;
 }
 

@@ -32,6 +32,11 @@ VERSION = ""
 # Program name -> application id.
 PROGRAMS = {"Quorrin": "io.github.quorrin.Quorrin", "Mabble": "io.github.quorrin.Mabble"}
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
+# The window itself carries the sizes a title bar, task bar and window switcher
+# draw: the larger ones would make the window manager read 330 KiB more before
+# it frames the window, at every start, and docks that draw an icon that large
+# take it from the icon theme, through the desktop entry the window matches.
+WINDOW_ICON_SIZES = (16, 24, 32, 48, 64)
 
 
 def expected_files() -> set[str]:
@@ -199,8 +204,8 @@ class InstalledProgramTest(unittest.TestCase):
                 running = self.desktop.run(os.path.join(PREFIX, "bin", program))
                 self.addCleanup(running.end)
                 window = self.desktop.find_window("Form1", running)
-                self.assertEqual(self.icon_sizes(window), [(s, s) for s in ICON_SIZES],
-                                 "_NET_WM_ICON should hold every icon size that is installed")
+                self.assertEqual(self.icon_sizes(window), [(s, s) for s in WINDOW_ICON_SIZES],
+                                 "_NET_WM_ICON should hold the icon at 16 to 64 pixels")
                 entry = desktop_entry(os.path.join(PREFIX, "share/applications", f"{app_id}.desktop"))
                 # WM_CLASS is instance then class; docks match the class to StartupWMClass.
                 self.assertEqual(self.wm_class(window), [program, entry["StartupWMClass"]])

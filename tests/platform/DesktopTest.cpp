@@ -15,7 +15,9 @@
 namespace {
 
 const QString kTestId = QStringLiteral("io.github.quorrin.DesktopTest");
-const QList<QSize> kIconSizes = {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+// The sizes a window carries: the larger ones the icon theme has (installed
+// with the desktop entry) would only slow down every start.
+const QList<QSize> kIconSizes = {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
 
 // Sets or removes an environment variable for one test and puts it back after.
 class ScopedEnvironment {
@@ -170,11 +172,11 @@ private slots:
     for (const QString& part : expected) QVERIFY2(line.contains(part), qPrintable(line));
   }
 
-  void compiledIdentityHoldsIdAndEveryIconSize() {
+  void compiledIdentityHoldsIdAndTheWindowsIconSizes() {
     const ApplicationIdentity identity = CompiledIdentity();
     QCOMPARE(identity.id, kTestId);
     QCOMPARE(identity.icon.availableSizes(), kIconSizes);
-    for (int size : {16, 256}) QVERIFY2(hasVisiblePixels(identity.icon, size), "the rendered icon is blank");
+    for (int size : {16, 64}) QVERIFY2(hasVisiblePixels(identity.icon, size), "the rendered icon is blank");
   }
 
   void applicationCarriesTheIdentity() {
