@@ -44,19 +44,14 @@ TForm::TForm(QObject* owner) : QWidget(nullptr, Qt::Window), d(std::make_unique<
   // A form's layout is data, stored left to right: a right-to-left language
   // mirrors Qt's own dialogs and menus, never a form.
   setLayoutDirection(Qt::LeftToRight);
-  d->scroll = new QScrollArea(this);
-  d->scroll->setFrameShape(QFrame::NoFrame);
-  d->scroll->setFocusPolicy(Qt::NoFocus);
-  d->scroll->horizontalScrollBar()->setFocusPolicy(Qt::NoFocus);
-  d->scroll->verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
-  d->scroll->viewport()->setBackgroundRole(QPalette::Window);
-  d->scroll->viewport()->setAutoFillBackground(true);
-  d->scroll->setWidgetResizable(true);
+  // The page the controls live on fills the window. It scrolls once a
+  // control is placed on it; a window without controls never needs to, and
+  // spares the scroll area's set-up at start.
   d->client = new ClientPage;
-  d->scroll->setWidget(d->client);
+  d->client->setParent(this);
   // Placed by hand rather than by a layout, which would give the window a
   // minimum size.
-  d->scroll->setGeometry(rect());
+  d->client->setGeometry(rect());
 
   SetColor(d->color);
 
@@ -97,7 +92,22 @@ void TForm::LoadFromString(const QString& description, const QString& resourceNa
   loader.Load(root);
 }
 
-QWidget* TForm::ClientArea() const { return d->client; }
+QWidget* TForm::ClientArea() {
+  if (!d->scroll) {
+    d->scroll = new QScrollArea(this);
+    d->scroll->setFrameShape(QFrame::NoFrame);
+    d->scroll->setFocusPolicy(Qt::NoFocus);
+    d->scroll->horizontalScrollBar()->setFocusPolicy(Qt::NoFocus);
+    d->scroll->verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
+    d->scroll->viewport()->setBackgroundRole(QPalette::Window);
+    d->scroll->viewport()->setAutoFillBackground(true);
+    d->scroll->setWidgetResizable(true);
+    d->scroll->setWidget(d->client);
+    d->scroll->setGeometry(rect());
+    d->scroll->show();
+  }
+  return d->client;
+}
 
 QString TForm::Caption() const { return d->caption; }
 
@@ -207,7 +217,10 @@ bool TForm::event(QEvent* e) {
 
 void TForm::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  d->scroll->setGeometry(rect());
+  if (d->scroll)
+    d->scroll->setGeometry(rect());
+  else
+    d->client->setGeometry(rect());
 }
 
 void TForm::closeEvent(QCloseEvent* e) {

@@ -343,10 +343,11 @@ void FormLoader::finish() {
   form_.setPalette(palette);
 
   // When the form font measures otherwise than at design time, the children
-  // grow or shrink with it.
+  // grow or shrink with it. A form without children has nothing to scale
+  // and measures nothing: a measurement is what starts Qt's font set-up.
   int numerator = 1;
   int denominator = 1;
-  if (form_.TextHeight() > 0) {
+  if (form_.TextHeight() > 0 && !controls_.empty()) {
     const int measured = TForm::TextHeightOf(formFont);
     if (measured != form_.TextHeight()) {
       numerator = measured;
@@ -393,5 +394,5 @@ void FormLoader::finish() {
   form_.placeAtStoredBounds();
 
   // With every place final, name the edits by their captions.
-  DescribeForAccessibility(form_);
+  if (!controls_.empty()) DescribeForAccessibility(form_);
 }

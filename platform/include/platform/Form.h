@@ -50,8 +50,10 @@ public:
   // The name of the resource holding this form's description: "TFORM1".
   QString ResourceName() const;
 
-  // Parent for child controls: the scrollable client area.
-  QWidget* ClientArea() const;
+  // Parent for child controls: the client area, which scrolls when the
+  // window is smaller than its controls. Made scrollable when first asked
+  // for, so that a form without controls never sets up scrolling.
+  QWidget* ClientArea();
 
   // The stored outer bounds: screen position and size with the frame. The
   // window is placed there when loading ends.
