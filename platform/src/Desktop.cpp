@@ -3,11 +3,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QImageReader>
-#include <QPixmap>
+#include <QImage>
 #include <QLibraryInfo>
+#include <QPixmap>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QResource>
 #include <QTranslator>
 
 #include <algorithm>
@@ -157,14 +158,16 @@ QString PlatformFailureMessage(const QString& program, const PlatformEnvironment
 
 bool InstallQtTranslations(const QLocale& locale) {
   static QPointer<QTranslator> installed;
-  auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
-  const bool found = translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                                      QLibraryInfo::path(QLibraryInfo::TranslationsPath));
   if (installed) {
     QCoreApplication::removeTranslator(installed);
     delete installed.data();
   }
-  if (!found) return false;
+  // The C locale asks for Qt's texts as they are written: nothing to look for.
+  if (locale.language() == QLocale::C) return false;
+  auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+  if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    return false;
   installed = translator.release();
   QCoreApplication::installTranslator(installed);
   return true;
@@ -174,23 +177,26 @@ ApplicationIdentity CompiledIdentity() {
   ApplicationIdentity identity;
   QFile id(QStringLiteral(":/application/id"));
   if (id.open(QIODevice::ReadOnly)) identity.id = QString::fromUtf8(id.readAll()).trimmed();
-  // The icons are PNG files named by their size. Read as PNG outright: asking
-  // Qt to find out the format loads every image-format plugin, and a name
-  // filter such as "*.png" compiles a regular expression, both for nothing.
+  // The icon's sizes are raw pixels named by their size, "<size>.argb": the
+  // premultiplied ARGB values of a square image, row by row, stored
+  // uncompressed, so they are read in place with no image decoder.
   const QDir icons(QStringLiteral(":/application/icons"));
   QList<int> sizes;
   for (const QString& name : icons.entryList(QDir::Files)) {
     bool isSize = false;
-    const int size = name.endsWith(QLatin1String(".png")) ? QStringView(name).chopped(4).toInt(&isSize) : 0;
-    if (isSize) sizes << size;
+    const int size = name.endsWith(QLatin1String(".argb")) ? QStringView(name).chopped(5).toInt(&isSize) : 0;
+    if (isSize && size > 0 && size <= 1024) sizes << size;
   }
   // Smallest first, the order in which the window's icon property lists them.
   std::sort(sizes.begin(), sizes.end());
   for (int size : sizes) {
-    QImageReader reader(icons.filePath(QStringLiteral("%1.png").arg(size)), "png");
-    reader.setAutoDetectImageFormat(false);
-    const QImage image = reader.read();
-    if (!image.isNull()) identity.icon.addPixmap(QPixmap::fromImage(image));
+    const QByteArray pixels = QResource(icons.filePath(QStringLiteral("%1.argb").arg(size))).uncompressedData();
+    if (pixels.size() != qsizetype{size} * size * 4) continue;
+    // One copy, which the pixmap then takes over.
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull() || image.sizeInBytes() != pixels.size()) continue;
+    std::memcpy(image.bits(), pixels.constData(), static_cast<std::size_t>(pixels.size()));
+    identity.icon.addPixmap(QPixmap::fromImage(std::move(image)));
   }
   return identity;
 }

@@ -63,7 +63,7 @@ struct ApplicationIdentity {
   QIcon icon;
 };
 
-// Reads the identity under ":/application/" ("id" and "icons/<size>.png").
+// Reads the identity under ":/application/" ("id" and "icons/<size>.argb").
 ApplicationIdentity CompiledIdentity();
 
 // Makes `identity` the running application's: desktop file name (so docks
