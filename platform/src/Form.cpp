@@ -54,6 +54,7 @@ TForm::TForm(QObject* owner) : QWidget(nullptr, Qt::Window), d(std::make_unique<
   d->client->setGeometry(rect());
 
   SetColor(d->color);
+  applyFont();
 
   if (auto* app = qobject_cast<TApplication*>(owner)) app->AdoptForm(this);
 }
@@ -143,13 +144,33 @@ void TForm::SetColor(TColor value) {
 }
 
 TFont TForm::Font() const { return d->font; }
-void TForm::SetFont(const TFont& value) { d->font = value; }
+
+void TForm::SetFont(const TFont& value) {
+  d->font = value;
+  applyFont();
+}
+
+void TForm::applyFont() {
+  // Heights are pixels at the stored density: scaled to the screen's.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+  setFont(d->font.ToQFont(dpi / d->pixelsPerInch));
+  QPalette palette = this->palette();
+  const QColor text = Graphics::ColorOf(d->font.Color);
+  palette.setColor(QPalette::WindowText, text);
+  palette.setColor(QPalette::Text, text);
+  palette.setColor(QPalette::ButtonText, text);
+  setPalette(palette);
+}
 
 bool TForm::OldCreateOrder() const { return d->oldCreateOrder; }
 void TForm::SetOldCreateOrder(bool value) { d->oldCreateOrder = value; }
 
 int TForm::PixelsPerInch() const { return d->pixelsPerInch; }
-void TForm::SetPixelsPerInch(int value) { d->pixelsPerInch = value; }
+void TForm::SetPixelsPerInch(int value) {
+  d->pixelsPerInch = value;
+  applyFont();
+}
 
 int TForm::TextHeight() const { return d->textHeight; }
 void TForm::SetTextHeight(int value) { d->textHeight = value; }

@@ -326,21 +326,10 @@ QString FormLoader::ownerOf(const QObject& object) const {
 }
 
 void FormLoader::finish() {
-  // Fonts are heights in pixels at the stored density; scale them to the
-  // screen's.
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
-  const double dpiScale = dpi / form_.PixelsPerInch();
-
-  const TFont storedFont = form_.Font();
-  const QFont formFont = storedFont.ToQFont(dpiScale);
-  form_.setFont(formFont);
-  QPalette palette = form_.palette();
-  const QColor text = Graphics::ColorOf(storedFont.Color);
-  palette.setColor(QPalette::WindowText, text);
-  palette.setColor(QPalette::Text, text);
-  palette.setColor(QPalette::ButtonText, text);
-  form_.setPalette(palette);
+  // The form font is in place already, scaled to the screen's density: the
+  // form put it there as the description set it, before any control was
+  // made, so the controls were made and measured in it once.
+  const QFont formFont = form_.font();
 
   // When the form font measures otherwise than at design time, the children
   // grow or shrink with it. A form without children has nothing to scale

@@ -76,7 +76,8 @@ public:
   void SetColor(TColor value);
 
   // The form font, which the controls take unless they have their own. It
-  // is put in place, scaled to the screen's density, when loading ends.
+  // is put in place as it is set, scaled to the screen's density (the
+  // screen's over PixelsPerInch), so controls are made in it.
   TFont Font() const;
   void SetFont(const TFont& value);
 
@@ -104,6 +105,7 @@ protected:
 private:
   friend class FormLoader;
   void setTabOrderList(const std::vector<QWidget*>& controls);
+  void applyFont();
   void placeAtStoredBounds();
   QSize outerSizeOnDesktop() const;
   void FitOuterSize();
