@@ -9,8 +9,8 @@ const QString TForm1::RejectedCaption = QStringLiteral("REJECTED");
 TForm1::TForm1(QObject* owner) : TForm(owner) {}
 
 void TForm1::Button1Click(TObject* /*Sender*/) {
-  const QString input = Edit1->Text();
-  const QString expression = Edit2->Text();
+  const QString input = Edit1->text();
+  const QString expression = Edit2->text();
   if (accept(expression, input) == 1) {
     res->SetCaption(AcceptedCaption);
   } else {

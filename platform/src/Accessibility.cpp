@@ -17,7 +17,7 @@
 
 #include "Accessibility.h"
 
-#include "platform/Forms.h"
+#include "platform/Controls.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -35,14 +35,14 @@ bool isReadout(const QWidget* label) { return label->property(kReadoutProperty).
 
 // ---------------------------------------------------------------- interfaces
 
-// A form: a window named by its caption.
+// A form: a window named by its caption, the text it publishes as Caption.
 class FormInterface : public QAccessibleWidget {
 public:
-  explicit FormInterface(TForm* form) : QAccessibleWidget(form, QAccessible::Window) {}
+  explicit FormInterface(QWidget* form) : QAccessibleWidget(form, QAccessible::Window) {}
 
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-      return static_cast<const TForm*>(widget())->Caption();
+      return widget()->property("Caption").toString();
     return QAccessibleWidget::text(t);
   }
 };
@@ -121,7 +121,7 @@ private:
 // own factory (installed earlier); a null answer passes the question on.
 QAccessibleInterface* interfaceFactory(const QString& className, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
-  if (className == QLatin1String("TForm")) return new FormInterface(static_cast<TForm*>(object));
+  if (className == QLatin1String("TForm")) return new FormInterface(static_cast<QWidget*>(object));
   if (className == QLatin1String("TLabel")) return new LabelInterface(static_cast<TLabel*>(object));
   // Reached only by widgets of no more specific class that anyone describes.
   if (className == QLatin1String("QWidget")) return new ContainerInterface(static_cast<QWidget*>(object));
@@ -230,9 +230,9 @@ void InstallAccessibility() {
   QAccessible::installFactory(interfaceFactory);
 }
 
-void DescribeForAccessibility(TForm& form) {
+void DescribeForAccessibility(QWidget& page) {
   std::vector<Laid> labels, captions, edits, inputs, bevels;
-  for (QObject* object : form.ClientArea()->children()) {
+  for (QObject* object : page.children()) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget || widget->isHidden()) continue;
     const Laid laid{widget, widget->geometry()};

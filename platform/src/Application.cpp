@@ -3,13 +3,12 @@
 #include "platform/Desktop.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
 #include <QMessageBox>
 #include <QPointer>
 
 #include <algorithm>
-#include <cstdio>
-#include <new>
 #include <vector>
 
 TApplication* Application = nullptr;
@@ -69,11 +68,16 @@ TApplication::TApplication(int& argc, char** argv) : d(std::make_unique<Private>
   // and message box carries the icon from here on.
   ApplyIdentity(CompiledIdentity());
   Application = this;
+  // An exception that leaves an event handler comes here, to the error box.
+  SetHandlerErrorSink([this](std::exception_ptr error) { HandleException(error); });
 }
 
 TApplication::~TApplication() {
   DestroyForms();
-  if (Application == this) Application = nullptr;
+  if (Application == this) {
+    Application = nullptr;
+    SetHandlerErrorSink({});
+  }
 }
 
 void TApplication::SetInitializationHook(std::function<void()> hook) { initializationHook() = std::move(hook); }
@@ -89,7 +93,15 @@ void TApplication::AdoptForm(TForm* form) {
 }
 
 void TApplication::RegisterForm(TForm* form) {
-  if (!d->mainForm) d->mainForm = form;
+  if (d->mainForm) return;
+  d->mainForm = form;
+  form->installEventFilter(this);
+}
+
+bool TApplication::eventFilter(QObject* watched, QEvent* event) {
+  // The form accepts every close; closing the main form ends the program.
+  if (event->type() == QEvent::Close && watched == d->mainForm) QCoreApplication::quit();
+  return QObject::eventFilter(watched, event);
 }
 
 void TApplication::DestroyForms() {
@@ -148,35 +160,6 @@ void TApplication::ShowErrorBox(const QString& caption, const QString& message) 
   if (parent && !parent->isVisible()) parent = nullptr;
   QMessageBox box(QMessageBox::Critical, caption, message, QMessageBox::Ok, parent);
   box.exec();
-}
-
-QString ExceptionMessage(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::bad_alloc&) {
-    return QStringLiteral("Out of memory. Close other programs and try again.");
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("An unknown error occurred; the operation was not completed.");
-  }
-}
-
-void CallHandler(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (...) {
-    if (Application) {
-      // The error box itself must not throw into Qt either.
-      try {
-        Application->HandleException(std::current_exception());
-      } catch (...) {
-        std::fputs("error: an exception was raised while showing an error\n", stderr);
-      }
-    } else {
-      std::fprintf(stderr, "error: %s\n", qPrintable(ExceptionMessage(std::current_exception())));
-    }
-  }
 }
 
 int RunProgram(int& argc, char** argv, const std::function<void()>& mainSequence) {

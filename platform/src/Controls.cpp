@@ -1,7 +1,5 @@
 #include "platform/Controls.h"
 
-#include "platform/Form.h"
-
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -14,22 +12,22 @@
 
 // ---------------------------------------------------------------- TControl
 
-void TControl::SetLeft(int value) {
+void TControl::SetBoundsLeft(int value) {
   bounds_.moveLeft(value);
   self_.move(bounds_.topLeft());
 }
 
-void TControl::SetTop(int value) {
+void TControl::SetBoundsTop(int value) {
   bounds_.moveTop(value);
   self_.move(bounds_.topLeft());
 }
 
-void TControl::SetWidth(int value) {
+void TControl::SetBoundsWidth(int value) {
   bounds_.setWidth(value);
   self_.resize(bounds_.size());
 }
 
-void TControl::SetHeight(int value) {
+void TControl::SetBoundsHeight(int value) {
   bounds_.setHeight(value);
   self_.resize(bounds_.size());
 }
@@ -39,21 +37,26 @@ void TControl::SetBoundsRect(const QRect& value) {
   self_.setGeometry(bounds_);
 }
 
-TFont TControl::Font() const { return parentFont_ ? formFont() : font_; }
+void TControl::FitTo(const QSize& size) {
+  bounds_.setSize(size);
+  self_.resize(size);
+}
 
-void TControl::SetFont(const TFont& value) {
+TFont TControl::StoredFont() const {
+  if (!parentFont_) return font_;
+  // The form's font, as the window holding the control publishes it.
+  const QVariant formFont = self_.window()->property("Font");
+  return formFont.canConvert<TFont>() ? formFont.value<TFont>() : font_;
+}
+
+void TControl::SetStoredFont(const TFont& value) {
   font_ = value;
   parentFont_ = false;
 }
 
 void TControl::SetParentFont(bool value) {
-  font_ = Font();
+  font_ = StoredFont();
   parentFont_ = value;
-}
-
-TFont TControl::formFont() const {
-  if (const auto* form = qobject_cast<const TForm*>(self_.window())) return form->Font();
-  return font_;
 }
 
 // ---------------------------------------------------------------- TEdit
@@ -65,7 +68,7 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent), TControl(static_cast<QWidget&
   connect(this, &QLineEdit::textEdited, this, [this] { onChange_(this); });
 }
 
-void TEdit::SetText(const QString& value) {
+void TEdit::SetTextShowingStart(const QString& value) {
   setText(value);
   setCursorPosition(0);
 }
@@ -73,7 +76,7 @@ void TEdit::SetText(const QString& value) {
 void TEdit::Fit() {
   // One line of text plus a two-pixel sunken frame and a two-pixel margin on
   // each side: 13 pixels of text give the classic 21-pixel edit.
-  resize(width(), TForm::TextHeightOf(font()) + 8);
+  FitTo(QSize(width(), TextHeightOf(font()) + 8));
 }
 
 void TEdit::changeEvent(QEvent* event) {
@@ -127,11 +130,11 @@ void TLabel::Fit() {
   const QStringList lines = caption_.split(QLatin1Char('\n'));
   qreal widest = 0;
   for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
-  const std::int64_t height = std::int64_t{TForm::TextHeightOf(font())} * lines.size();
+  const std::int64_t height = std::int64_t{TextHeightOf(font())} * lines.size();
   // A long caption in a large font can be wider than any widget may be (and
   // than an int holds): the label stops at the largest width.
   const double width = std::min(std::ceil(widest), static_cast<double>(geometry::largestExtent));
-  resize(static_cast<int>(width), geometry::clampTo(height, 0, geometry::largestExtent));
+  FitTo(QSize(static_cast<int>(width), geometry::clampTo(height, 0, geometry::largestExtent)));
 }
 
 void TLabel::changeEvent(QEvent* event) {

@@ -3,13 +3,12 @@
 #include "Accessibility.h"
 #include "ClientPage.h"
 #include "FormLoader.h"
-#include "platform/Application.h"
 #include "platform/FormError.h"
+#include "platform/FormReader.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
@@ -19,7 +18,7 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cmath>
+#include <limits>
 #include <vector>
 
 // ---------------------------------------------------------------- TForm
@@ -56,7 +55,9 @@ TForm::TForm(QObject* owner) : QWidget(nullptr, Qt::Window), d(std::make_unique<
   SetColor(d->color);
   applyFont();
 
-  if (auto* app = qobject_cast<TApplication*>(owner)) app->AdoptForm(this);
+  // The owner destroys the form with itself (the application destroys the
+  // forms it made before that, latest first).
+  if (owner) connect(owner, &QObject::destroyed, this, [this] { delete this; });
 }
 
 TForm::~TForm() = default;
@@ -89,8 +90,9 @@ void TForm::LoadFromResource() {
 
 void TForm::LoadFromString(const QString& description, const QString& resourceName) {
   const FormObject root = ReadFormDescription(description, resourceName);
-  FormLoader loader(*this, resourceName);
+  FormLoader loader(*this, TForm::staticMetaObject, [this] { return ClientArea(); }, resourceName);
   loader.Load(root);
+  Loaded();
 }
 
 QWidget* TForm::ClientArea() {
@@ -123,16 +125,10 @@ void TForm::SetCaption(const QString& value) {
 
 QRect TForm::StoredBounds() const { return d->storedBounds; }
 
-int TForm::TextHeightOf(const QFont& font) {
-  // Whole pixels: a line whose ascent and descent add up to 12.3 pixels
-  // needs 13 rows.
-  return static_cast<int>(std::ceil(QFontMetricsF(font).height() - 1e-3));
-}
-
-void TForm::SetLeft(int value) { d->storedBounds.moveLeft(value); }
-void TForm::SetTop(int value) { d->storedBounds.moveTop(value); }
-void TForm::SetWidth(int value) { d->storedBounds.setWidth(value); }
-void TForm::SetHeight(int value) { d->storedBounds.setHeight(value); }
+void TForm::SetBoundsLeft(int value) { d->storedBounds.moveLeft(value); }
+void TForm::SetBoundsTop(int value) { d->storedBounds.moveTop(value); }
+void TForm::SetBoundsWidth(int value) { d->storedBounds.setWidth(value); }
+void TForm::SetBoundsHeight(int value) { d->storedBounds.setHeight(value); }
 
 TColor TForm::Color() const { return d->color; }
 
@@ -143,9 +139,9 @@ void TForm::SetColor(TColor value) {
   setPalette(palette);
 }
 
-TFont TForm::Font() const { return d->font; }
+TFont TForm::StoredFont() const { return d->font; }
 
-void TForm::SetFont(const TFont& value) {
+void TForm::SetStoredFont(const TFont& value) {
   d->font = value;
   applyFont();
 }
@@ -175,8 +171,71 @@ void TForm::SetPixelsPerInch(int value) {
 int TForm::TextHeight() const { return d->textHeight; }
 void TForm::SetTextHeight(int value) { d->textHeight = value; }
 
-void TForm::setTabOrderList(const std::vector<QWidget*>& controls) {
-  d->tabOrder.assign(controls.begin(), controls.end());
+std::vector<TControl*> TForm::controls() const {
+  // The client page's children in the order they were made, which is the
+  // description's order.
+  std::vector<TControl*> found;
+  for (QObject* child : d->client->children())
+    if (auto* control = qobject_cast<TControl*>(child)) found.push_back(control);
+  return found;
+}
+
+void TForm::Loaded() {
+  const std::vector<TControl*> laidOut = controls();
+
+  // When the form font measures otherwise than at design time, the children
+  // grow or shrink with it. A form without children has nothing to scale
+  // and measures nothing: a measurement is what starts Qt's font set-up.
+  int numerator = 1;
+  int denominator = 1;
+  if (d->textHeight > 0 && !laidOut.empty()) {
+    const int measured = TextHeightOf(font());
+    if (measured != d->textHeight) {
+      numerator = measured;
+      denominator = d->textHeight;
+    }
+  }
+
+  for (TControl* control : laidOut) {
+    QRect b = control->BoundsRect();
+    if (numerator != denominator) b = geometry::scaled(b, numerator, denominator);
+    control->SetBoundsRect(b);
+    QWidget& widget = control->Widget();
+    if (!control->ParentFont()) {
+      // Only the form font follows the density; the children's own fonts
+      // follow the form font's measured height, like their places.
+      const TFont own = control->StoredFont();
+      widget.setFont(own.ToQFont(static_cast<double>(numerator) / denominator));
+      QPalette ownPalette = widget.palette();
+      ownPalette.setColor(widget.foregroundRole(), Graphics::ColorOf(own.Color));
+      widget.setPalette(ownPalette);
+    }
+    control->Fit();
+  }
+
+  // Labels and bevels paint in stored order; the controls that take the focus
+  // (edits, buttons) are windows of their own and lie above them all.
+  std::vector<TControl*> focusable;
+  for (TControl* control : laidOut) {
+    if (!(control->Widget().focusPolicy() & Qt::TabFocus)) continue;
+    control->Widget().raise();
+    focusable.push_back(control);
+  }
+
+  // Tab order: by stored TabOrder, then by creation.
+  std::stable_sort(focusable.begin(), focusable.end(), [](const TControl* a, const TControl* b) {
+    const int ka = a->TabOrder() < 0 ? std::numeric_limits<int>::max() : a->TabOrder();
+    const int kb = b->TabOrder() < 0 ? std::numeric_limits<int>::max() : b->TabOrder();
+    return ka < kb;
+  });
+  d->tabOrder.clear();
+  for (TControl* control : focusable) d->tabOrder.emplace_back(&control->Widget());
+  for (std::size_t i = 1; i < d->tabOrder.size(); ++i) QWidget::setTabOrder(d->tabOrder[i - 1], d->tabOrder[i]);
+
+  placeAtStoredBounds();
+
+  // With every place final, name the edits by their captions.
+  if (!laidOut.empty()) DescribeForAccessibility(*d->client);
 }
 
 QSize TForm::outerSizeOnDesktop() const {
@@ -245,7 +304,7 @@ void TForm::resizeEvent(QResizeEvent* e) {
 }
 
 void TForm::closeEvent(QCloseEvent* e) {
+  // Closing asks nothing; closing the main form ends the program (the
+  // application object sees to that).
   e->accept();
-  // Closing the main form ends the program; nothing is asked.
-  if (Application && Application->MainForm() == this) QCoreApplication::quit();
 }

@@ -1,19 +1,14 @@
 #include "FormLoader.h"
 
-#include "Accessibility.h"
 #include "platform/Controls.h"
 #include "platform/Events.h"
-#include "platform/Form.h"
 #include "platform/FormError.h"
-#include "platform/Geometry.h"
+#include "platform/Limits.h"
 
-#include <QGuiApplication>
 #include <QMetaEnum>
-#include <QScreen>
 
-#include <algorithm>
-#include <limits>
-#include <optional>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -40,10 +35,11 @@ QString listOf(const QStringList& items, const QString& conjunction) {
 }
 
 // The toolkit class whose properties, with those of the classes below it, an
-// object publishes: TForm for a form, the control's class for a control.
-const QMetaObject& publishingClass(const QObject& object) {
+// object publishes: the form's toolkit class (TForm) for a form, the
+// control's class for a control.
+const QMetaObject& publishingClass(const QObject& object, const QMetaObject& formClass) {
   for (const QMetaObject* meta = object.metaObject(); meta; meta = meta->superClass()) {
-    if (meta == &TForm::staticMetaObject) return *meta;
+    if (meta == &formClass) return *meta;
     for (const QMetaObject* control : kControlClasses)
       if (meta == control) return *meta;
   }
@@ -67,15 +63,12 @@ std::vector<QMetaProperty> publishedProperties(const QMetaObject& meta, int offs
   return properties;
 }
 
-std::vector<QMetaProperty> publishedProperties(const QObject& object) {
-  return publishedProperties(*object.metaObject(), publishingClass(object).propertyOffset());
-}
-
 // Every name a description may store for the object: Font expands to
 // Font.Charset, Font.Color and so on.
-QStringList publishedNames(const QObject& object) {
+QStringList publishedNames(const QObject& object, const QMetaObject& formClass) {
   QStringList names;
-  for (const QMetaProperty& property : publishedProperties(object)) {
+  for (const QMetaProperty& property :
+       publishedProperties(*object.metaObject(), publishingClass(object, formClass).propertyOffset())) {
     const QString name = QString::fromLatin1(property.name());
     if (isGadget(property)) {
       const QMetaObject& gadget = *property.metaType().metaObject();
@@ -95,34 +88,18 @@ QMetaProperty publishedProperty(const QMetaObject& meta, int offset, const QStri
   return isField(property) ? QMetaProperty() : property;
 }
 
-// The class info that restricts a property's values, split into its rule and
-// the words that say what is expected.
-struct Restriction {
-  QString rule;
-  QString expected;
-};
-
-std::optional<Restriction> restrictionOf(const QMetaObject& meta, const char* name) {
-  const int index = meta.indexOfClassInfo(name);
-  if (index < 0) return std::nullopt;
-  const QString text = QString::fromUtf8(meta.classInfo(index).value());
-  const qsizetype colon = text.indexOf(QStringLiteral(": "));
-  if (colon < 0) return Restriction{text, text};
-  return Restriction{text.left(colon), text.mid(colon + 2)};
-}
-
-// Whether `value` lies in one of the rule's ranges "<lowest>..<highest>, ...".
-bool inRanges(const QString& rule, int value) {
-  for (const QString& range : rule.split(QLatin1Char(','))) {
-    const QStringList ends = range.trimmed().split(QStringLiteral(".."));
-    if (ends.size() != 2) continue;
-    bool lowOk = false;
-    bool highOk = false;
-    const int lowest = ends[0].toInt(&lowOk);
-    const int highest = ends[1].toInt(&highOk);
-    if (lowOk && highOk && value >= lowest && value <= highest) return true;
-  }
-  return false;
+// The limit a property names in the class info named after it, or null.
+// Every name is checked when the class is compiled (T_LIMITED_BY).
+const limits::Limit* limitOf(const QMetaProperty& property) {
+  const QMetaObject& meta = *property.enclosingMetaObject();
+  const int index = meta.indexOfClassInfo(property.name());
+  if (index < 0) return nullptr;
+  const char* name = meta.classInfo(index).value();
+  const limits::Limit* limit = limits::Find(name);
+  if (!limit)
+    throw std::logic_error(std::string("the property ") + property.name() + " of " + meta.className() +
+                           " names the limit " + name + ", which is not declared in Limits.h");
+  return limit;
 }
 
 // What an enumeration's keys are, from the class info named after it.
@@ -151,7 +128,6 @@ void FormLoader::Load(const FormObject& root) {
   names_ << root.name;
   for (const FormProperty& property : root.properties) assign(form_, property);
   for (const FormObject& child : root.children) createControl(child);
-  finish();
 }
 
 void FormLoader::createControl(const FormObject& object) {
@@ -169,9 +145,8 @@ void FormLoader::createControl(const FormObject& object) {
                          .arg(object.name));
   names_ << object.name;
 
-  QObject* created = meta->newInstance(Q_ARG(QWidget*, form_.ClientArea()));
-  auto* control = dynamic_cast<TControl*>(created);
-  if (!control) {
+  QObject* created = meta->newInstance(Q_ARG(QWidget*, controlParent_()));
+  if (!qobject_cast<TControl*>(created)) {
     delete created;
     throw EFormError(resource_, object.line,
                      QStringLiteral("the class %1 cannot be created; expected a control class with a constructor "
@@ -179,7 +154,6 @@ void FormLoader::createControl(const FormObject& object) {
                          .arg(object.className));
   }
   created->setObjectName(object.name);
-  controls_.push_back(control);
 
   assignField(object, created);
 
@@ -196,7 +170,7 @@ void FormLoader::createControl(const FormObject& object) {
 void FormLoader::assignField(const FormObject& object, QObject* control) {
   const QMetaObject* meta = form_.metaObject();
   const int index = meta->indexOfProperty(object.name.toUtf8().constData());
-  if (index < TForm::staticMetaObject.propertyCount()) return;  // none, or one of the toolkit's own
+  if (index < formClass_.propertyCount()) return;  // none, or one of the toolkit's own
   const QMetaProperty field = meta->property(index);
   const QMetaType type = field.metaType();
   const QMetaObject* fieldClass = type.metaObject();
@@ -223,7 +197,7 @@ void FormLoader::assign(QObject& object, const FormProperty& p) {
   const qsizetype dot = p.name.indexOf(QLatin1Char('.'));
   const QString head = dot < 0 ? p.name : p.name.left(dot);
   const QMetaProperty property =
-      publishedProperty(*object.metaObject(), publishingClass(object).propertyOffset(), head);
+      publishedProperty(*object.metaObject(), publishingClass(object, formClass_).propertyOffset(), head);
   QMetaProperty part;
   if (property.isValid() && isGadget(property) && dot >= 0) {
     const QMetaObject& gadget = *property.metaType().metaObject();
@@ -233,7 +207,7 @@ void FormLoader::assign(QObject& object, const FormProperty& p) {
   if (!found)
     throw EFormError(resource_, p.line,
                      QStringLiteral("unknown property %1 of %2; expected one of %3")
-                         .arg(p.name, owner, publishedNames(object).join(QStringLiteral(", "))));
+                         .arg(p.name, owner, publishedNames(object, formClass_).join(QStringLiteral(", "))));
 
   bool written = false;
   if (dot < 0) {
@@ -251,12 +225,12 @@ void FormLoader::assign(QObject& object, const FormProperty& p) {
 QVariant FormLoader::convert(const FormProperty& p, const QMetaProperty& target, const QString& owner) const {
   const FormValue& value = p.value;
   const QMetaType type = target.metaType();
-  const std::optional<Restriction> restriction = restrictionOf(*target.enclosingMetaObject(), target.name());
+  const limits::Limit* limit = limitOf(target);
 
   if (type == QMetaType::fromType<TNotifyEvent>()) {
     if (value.kind != FormValue::Kind::Identifier || value.text.contains(QLatin1Char('.')))
       badValue(p, owner, QStringLiteral("the name of a handler method of the form"));
-    const TNotifyEvent handler = TNotifyEvent::Find(&form_, TForm::staticMetaObject, value.text);
+    const TNotifyEvent handler = TNotifyEvent::Find(&form_, formClass_, value.text);
     if (!handler.IsBound())
       throw EFormError(resource_, p.line,
                        QStringLiteral("unknown handler %1 for %2 of %3; expected a slot "
@@ -267,14 +241,13 @@ QVariant FormLoader::convert(const FormProperty& p, const QMetaProperty& target,
 
   if (type == QMetaType::fromType<int>()) {
     if (value.kind != FormValue::Kind::Integer) badValue(p, owner, QStringLiteral("a whole number"));
-    if (restriction && !inRanges(restriction->rule, value.integer)) badValue(p, owner, restriction->expected);
+    if (limit && !limit->Allows(value.integer)) badValue(p, owner, limit->Expected());
     return QVariant(value.integer);
   }
 
   if (type == QMetaType::fromType<QString>()) {
     if (value.kind != FormValue::Kind::String) badValue(p, owner, QStringLiteral("a 'quoted string'"));
-    if (restriction && restriction->rule == QLatin1String("not blank") && value.text.trimmed().isEmpty())
-      badValue(p, owner, restriction->expected);
+    if (limit && !limit->Allows(value.text)) badValue(p, owner, limit->Expected());
     return QVariant(value.text);
   }
 
@@ -323,65 +296,4 @@ void FormLoader::badValue(const FormProperty& p, const QString& owner, const QSt
 
 QString FormLoader::ownerOf(const QObject& object) const {
   return QStringLiteral("%1 (%2)").arg(object.objectName(), QString::fromLatin1(object.metaObject()->className()));
-}
-
-void FormLoader::finish() {
-  // The form font is in place already, scaled to the screen's density: the
-  // form put it there as the description set it, before any control was
-  // made, so the controls were made and measured in it once.
-  const QFont formFont = form_.font();
-
-  // When the form font measures otherwise than at design time, the children
-  // grow or shrink with it. A form without children has nothing to scale
-  // and measures nothing: a measurement is what starts Qt's font set-up.
-  int numerator = 1;
-  int denominator = 1;
-  if (form_.TextHeight() > 0 && !controls_.empty()) {
-    const int measured = TForm::TextHeightOf(formFont);
-    if (measured != form_.TextHeight()) {
-      numerator = measured;
-      denominator = form_.TextHeight();
-    }
-  }
-
-  for (TControl* control : controls_) {
-    QRect b = control->BoundsRect();
-    if (numerator != denominator) b = geometry::scaled(b, numerator, denominator);
-    control->SetBoundsRect(b);
-    QWidget& widget = control->Widget();
-    if (!control->ParentFont()) {
-      // Only the form font follows the density; the children's own fonts
-      // follow the form font's measured height, like their places.
-      const TFont own = control->Font();
-      widget.setFont(own.ToQFont(static_cast<double>(numerator) / denominator));
-      QPalette ownPalette = widget.palette();
-      ownPalette.setColor(widget.foregroundRole(), Graphics::ColorOf(own.Color));
-      widget.setPalette(ownPalette);
-    }
-    control->Fit();
-  }
-
-  // Labels and bevels paint in stored order; the controls that take the focus
-  // (edits, buttons) are windows of their own and lie above them all.
-  for (TControl* control : controls_)
-    if (control->Widget().focusPolicy() & Qt::TabFocus) control->Widget().raise();
-
-  // Tab order: by stored TabOrder, then by creation.
-  std::vector<TControl*> order;
-  for (TControl* control : controls_)
-    if (control->Widget().focusPolicy() & Qt::TabFocus) order.push_back(control);
-  std::stable_sort(order.begin(), order.end(), [](const TControl* a, const TControl* b) {
-    const int ka = a->TabOrder() < 0 ? std::numeric_limits<int>::max() : a->TabOrder();
-    const int kb = b->TabOrder() < 0 ? std::numeric_limits<int>::max() : b->TabOrder();
-    return ka < kb;
-  });
-  std::vector<QWidget*> focusable;
-  for (TControl* control : order) focusable.push_back(&control->Widget());
-  for (std::size_t i = 1; i < focusable.size(); ++i) QWidget::setTabOrder(focusable[i - 1], focusable[i]);
-  form_.setTabOrderList(focusable);
-
-  form_.placeAtStoredBounds();
-
-  // With every place final, name the edits by their captions.
-  if (!controls_.empty()) DescribeForAccessibility(form_);
 }

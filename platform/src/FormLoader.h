@@ -1,21 +1,21 @@
 #pragma once
-// Applies a parsed form description to a form.
+// Applies a parsed form description to a form: creates the controls and
+// assigns the stored properties, nothing else.
 
 #include "platform/FormReader.h"
 
 #include <QMetaProperty>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
-#include <vector>
-
-class TControl;
-class TForm;
+#include <functional>
 
 // Creates the controls a description lists and assigns every stored property
 // to the published property of that name, through the meta-object system:
 //
-// - An object publishes the properties its toolkit class (TForm, or the
+// - An object publishes the properties its toolkit class (the form's, or the
 //   control's class) and the classes below declare. Qt's own properties are
 //   not published, nor are a form's fields, its properties that hold controls.
 // - `Font.Height` is the property Height of the gadget held by Font.
@@ -23,17 +23,21 @@ class TForm;
 //   int, a 'string' to QString, True/False to bool, a name to an enumeration's
 //   key, a [set] to flags, a name to a TNotifyEvent bound to the form's handler
 //   method of that name.
-// - A class info named after a property restricts the values it takes, in the
-//   words of the loader's messages: "<lowest>..<highest>[, <lowest>..<highest>]:
-//   <what is expected>" for a whole number, "not blank: <what is expected>"
-//   for a text. A class info named after an enumeration says what its keys
-//   are ("a colour").
+// - A property limited by T_LIMITED_BY takes only what its limit allows; the
+//   message says what that is, in the limit's words. A class info named after
+//   an enumeration says what its keys are ("a colour").
 //
-// Fonts and scaling, painting order, tab order and the window's place are
-// settled once all properties are assigned.
+// The loader knows forms only as objects: the form lays itself out once the
+// loader is done (TForm::Loaded).
 class FormLoader {
 public:
-  FormLoader(TForm& form, const QString& resource) : form_(form), resource_(resource) {}
+  // `form` is filled from the description's root; `formClass` is the
+  // toolkit's form class, whose properties and those of the classes below it
+  // the form publishes, and below which its handlers are declared. Controls
+  // are made as children of `controlParent()`.
+  FormLoader(QObject& form, const QMetaObject& formClass, std::function<QWidget*()> controlParent,
+             const QString& resource)
+      : form_(form), formClass_(formClass), controlParent_(std::move(controlParent)), resource_(resource) {}
 
   void Load(const FormObject& root);
 
@@ -42,13 +46,13 @@ private:
   void assignField(const FormObject& object, QObject* control);
   void assign(QObject& object, const FormProperty& property);
   QVariant convert(const FormProperty& property, const QMetaProperty& target, const QString& owner) const;
-  void finish();
 
   [[noreturn]] void badValue(const FormProperty& property, const QString& owner, const QString& expected) const;
   QString ownerOf(const QObject& object) const;
 
-  TForm& form_;
+  QObject& form_;
+  const QMetaObject& formClass_;
+  std::function<QWidget*()> controlParent_;
   QString resource_;
   QStringList names_;
-  std::vector<TControl*> controls_;
 };

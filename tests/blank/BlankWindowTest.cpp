@@ -82,7 +82,7 @@ private slots:
     QCOMPARE(font.pixelSize(), 11);
     QVERIFY(!font.bold() && !font.italic() && !font.underline() && !font.strikeOut());
     QCOMPARE(QFontInfo(font).family(), QStringLiteral("Liberation Sans"));
-    QCOMPARE(TForm::TextHeightOf(font), 13);
+    QCOMPARE(TextHeightOf(font), 13);
   }
 
   void opensAtStoredPlaceInButtonFace() {

@@ -190,7 +190,7 @@ private slots:
       QCOMPARE(field->geometry(), geometry);
     }
     if (auto* label = qobject_cast<TLabel*>(field)) QCOMPARE(label->Caption(), text);
-    if (auto* edit = qobject_cast<TEdit*>(field)) QCOMPARE(edit->Text(), text);
+    if (auto* edit = qobject_cast<TEdit*>(field)) QCOMPARE(edit->text(), text);
     if (auto* button = qobject_cast<TButton*>(field)) QCOMPARE(button->Caption(), text);
     if (pixelSize > 0) {
       QCOMPARE(field->font().pixelSize(), pixelSize);
@@ -213,8 +213,8 @@ private slots:
     QCOMPARE(form->Edit1->selectedText(), QStringLiteral("android"));
     // The first key typed replaces the selected input.
     typeText(QStringLiteral("b"));
-    QCOMPARE(form->Edit1->Text(), QStringLiteral("b"));
-    QCOMPARE(form->Edit2->Text(), QStringLiteral("a*o?d"));
+    QCOMPARE(form->Edit1->text(), QStringLiteral("b"));
+    QCOMPARE(form->Edit2->text(), QStringLiteral("a*o?d"));
   }
 
   // The message loop shows the window with the input focused and selected,
@@ -288,13 +288,13 @@ private slots:
     QFETCH(QString, expression);
     QFETCH(QString, verdict);
 
-    form->Edit1->SetText(input);
-    form->Edit2->SetText(expression);
+    form->Edit1->SetTextShowingStart(input);
+    form->Edit2->SetTextShowingStart(expression);
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     QCOMPARE(caption(), verdict);
     // Evaluating changes nothing but the caption, and again gives the same.
-    QCOMPARE(form->Edit1->Text(), input);
-    QCOMPARE(form->Edit2->Text(), expression);
+    QCOMPARE(form->Edit1->text(), input);
+    QCOMPARE(form->Edit2->text(), expression);
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     QCOMPARE(caption(), verdict);
     QVERIFY(errors.isEmpty());
@@ -393,14 +393,14 @@ private slots:
     if (prepare == "home") press(Qt::Key_Home);
     if (prepare == "select") press(Qt::Key_Home, Qt::ShiftModifier);
     QCOMPARE(caption(), verdict);
-    const QString prepared = edit->Text();
+    const QString prepared = edit->text();
 
     if (action == "type") {
       typeText(QStringLiteral("x"));
     } else if (action == "type+backspace") {
       typeText(QStringLiteral("x"));
       press(Qt::Key_Backspace);
-      QCOMPARE(edit->Text(), prepared);
+      QCOMPARE(edit->text(), prepared);
     } else if (action == "backspace") {
       press(Qt::Key_Backspace);
     } else if (action == "delete") {
@@ -440,10 +440,10 @@ private slots:
     QApplication::processEvents();
 
     if (resets) {
-      QVERIFY2(edit->Text() != prepared || action == "type+backspace", "the action did not change the text");
+      QVERIFY2(edit->text() != prepared || action == "type+backspace", "the action did not change the text");
       QCOMPARE(caption(), QStringLiteral("    result"));
     } else {
-      QCOMPARE(edit->Text(), prepared);
+      QCOMPARE(edit->text(), prepared);
       QCOMPARE(caption(), verdict);
     }
   }
@@ -451,8 +451,8 @@ private slots:
   void programChangesDoNotResetCaption() {
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     QCOMPARE(caption(), QStringLiteral("ACCEPTED"));
-    form->Edit1->SetText(QStringLiteral("other"));
-    form->Edit2->SetText(QStringLiteral("o*"));
+    form->Edit1->SetTextShowingStart(QStringLiteral("other"));
+    form->Edit2->SetTextShowingStart(QStringLiteral("o*"));
     QCOMPARE(caption(), QStringLiteral("ACCEPTED"));
   }
 
@@ -518,14 +518,14 @@ private slots:
     QFETCH(QString, caption);
 
     tabTo(focus);
-    const QString input = form->Edit1->Text();
-    const QString expression = form->Edit2->Text();
+    const QString input = form->Edit1->text();
+    const QString expression = form->Edit2->text();
     press(key);
     QCOMPARE(this->caption(), caption);
     QVERIFY2(form->isVisible(), "the window closed");
     QCOMPARE(focusName(), focus);
-    QCOMPARE(form->Edit1->Text(), input);
-    QCOMPARE(form->Edit2->Text(), expression);
+    QCOMPARE(form->Edit1->text(), input);
+    QCOMPARE(form->Edit2->text(), expression);
     QVERIFY(errors.isEmpty());
   }
 
@@ -555,7 +555,7 @@ private slots:
     const QString before = caption();
     // The program's own change of the text does not reset the caption, so the
     // label still shows what it showed before the refused evaluation.
-    form->Edit2->SetText(expression);
+    form->Edit2->SetTextShowingStart(expression);
     tabTo(QStringLiteral("Button1"));
     press(Qt::Key_Space);
 
@@ -565,12 +565,12 @@ private slots:
     QCOMPARE(errors[0].message,
              QString::fromStdString(engine::CapacityError(static_cast<std::size_t>(needed)).what()));
     QCOMPARE(caption(), before);
-    QCOMPARE(form->Edit1->Text(), QStringLiteral("android"));
-    QCOMPARE(form->Edit2->Text(), expression);
+    QCOMPARE(form->Edit1->text(), QStringLiteral("android"));
+    QCOMPARE(form->Edit2->text(), expression);
     QVERIFY(form->isVisible());
 
     // The program carries on: a fitting expression is evaluated as usual.
-    form->Edit2->SetText(QStringLiteral("*d"));
+    form->Edit2->SetTextShowingStart(QStringLiteral("*d"));
     press(Qt::Key_Space);
     QCOMPARE(caption(), QStringLiteral("ACCEPTED"));
     QCOMPARE(errors.size(), 1);

@@ -397,7 +397,7 @@ TEST(FormLoader, ExtremeAcceptedCoordinatesLoadAndStayInRange) {
                                        "end\n")
                             .arg(c.textHeight),
                         QStringLiteral("TTESTFORM"));
-    ASSERT_EQ(TForm::TextHeightOf(form.font()), 13);
+    ASSERT_EQ(TextHeightOf(form.font()), 13);
     EXPECT_EQ(form.StoredBounds(), QRect(-32768, 32767, 32767, 0));
     form.show();  // the client area measures its controls as they show
     EXPECT_EQ(form.Bevel1->geometry(), c.bevel);
@@ -423,11 +423,11 @@ TEST(FormLoader, FontsAndCaptionsStayWithinWhatQtCanMeasure) {
   EXPECT_EQ(form.font().pixelSize(), 4000);
   EXPECT_EQ(form.Label1->font().pixelSize(), geometry::largestFontPixels);
   EXPECT_EQ(form.Label1->width(), geometry::largestExtent);
-  const int lineHeight = TForm::TextHeightOf(form.Label1->font());
+  const int lineHeight = TextHeightOf(form.Label1->font());
   EXPECT_GT(lineHeight, geometry::largestFontPixels);
   EXPECT_LT(lineHeight, 2 * geometry::largestFontPixels);
   EXPECT_EQ(form.Label1->height(), lineHeight);
-  EXPECT_EQ(form.Edit1->height(), TForm::TextHeightOf(form.font()) + 8);
+  EXPECT_EQ(form.Edit1->height(), TextHeightOf(form.font()) + 8);
 }
 
 TEST(FormReader, WellFormedTestDescriptionLoads) {
@@ -482,7 +482,7 @@ TEST(FormResources, FoundByTheUpperCasedClassName) {
   form.LoadFromResource();
   EXPECT_EQ(str(form.objectName()), "TestForm");
   ASSERT_NE(form.Edit1, nullptr);
-  EXPECT_EQ(str(form.Edit1->Text()), "first");
+  EXPECT_EQ(str(form.Edit1->text()), "first");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QMetaEnum>
+#include <QWidget>
 #include <QMetaProperty>
 
 #include <map>
@@ -93,6 +94,12 @@ const std::map<std::string, std::map<std::string, std::string>> kStored = {
      }},
 };
 
+// The bounds a control that fits itself keeps in step with what it shows (a
+// label fits its caption, an edit its height to its font): these read what
+// the control shows, not what was stored. The stored values differ from the
+// fitted ones, so the fit shows.
+const std::map<std::string, std::set<std::string>> kFitted = {{"TEdit", {"Height"}}, {"TLabel", {"Width", "Height"}}};
+
 // The control of each class in the description, by the name of its field.
 const std::map<std::string, std::string> kControlNames = {
     {"TEdit", "Edit1"}, {"TLabel", "Label1"}, {"TButton", "Button1"}, {"TBevel", "Bevel1"}};
@@ -174,16 +181,47 @@ TEST(PublishedProperties, TheDescriptionCoversEveryPublishedPropertyAndNothingEl
   }
 }
 
+// The bounds properties of a control, as its widget shows them.
+std::map<std::string, std::string> shownBounds(const QWidget& widget) {
+  const QRect g = widget.geometry();
+  return {{"Left", std::to_string(g.x())},
+          {"Top", std::to_string(g.y())},
+          {"Width", std::to_string(g.width())},
+          {"Height", std::to_string(g.height())}};
+}
+
 TEST(PublishedProperties, EveryStoredValueArrives) {
   TTestForm form;
   form.LoadFromString(description(), QStringLiteral("TTESTFORM"));
   for (const auto& [name, value] : kStored.at("TForm")) EXPECT_EQ(readBack(form, name), value) << "TForm." << name;
   for (const auto& [className, controlName] : kControlNames) {
-    const QObject* control = form.findChild<QObject*>(QString::fromStdString(controlName));
+    const QWidget* control = form.findChild<QWidget*>(QString::fromStdString(controlName));
     ASSERT_NE(control, nullptr) << controlName;
     EXPECT_STREQ(control->metaObject()->className(), className.c_str());
-    for (const auto& [name, value] : kStored.at(className))
-      EXPECT_EQ(readBack(*control, name), value) << className << "." << name;
+    const auto fitted = kFitted.find(className);
+    for (const auto& [name, value] : kStored.at(className)) {
+      if (fitted != kFitted.end() && fitted->second.count(name)) {
+        EXPECT_EQ(readBack(*control, name), shownBounds(*control).at(name)) << className << "." << name;
+        EXPECT_NE(readBack(*control, name), value) << className << "." << name << " did not fit";
+      } else {
+        EXPECT_EQ(readBack(*control, name), value) << className << "." << name;
+      }
+    }
+  }
+}
+
+TEST(PublishedProperties, BoundsReadWhatTheControlShows) {
+  TTestForm form;
+  form.LoadFromString(description(), QStringLiteral("TTESTFORM"));
+  // Changed after loading too: a label fits its new caption, an edit its
+  // new font.
+  form.Label1->SetCaption(QStringLiteral("A caption much longer than before"));
+  form.Edit1->setFont(form.Edit1->StoredFont().ToQFont(3.0));
+  for (const auto& [className, controlName] : kControlNames) {
+    const QWidget* control = form.findChild<QWidget*>(QString::fromStdString(controlName));
+    ASSERT_NE(control, nullptr) << controlName;
+    for (const auto& [name, shown] : shownBounds(*control))
+      EXPECT_EQ(readBack(*control, name), shown) << className << "." << name;
   }
 }
 

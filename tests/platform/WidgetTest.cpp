@@ -139,7 +139,7 @@ private slots:
     QCOMPARE(w->pos(), topLeft);
     QCOMPARE(w->height(), size.height());
     if (size.width() >= 0) QCOMPARE(w->width(), size.width());
-    if (auto* edit = qobject_cast<TEdit*>(w)) QCOMPARE(edit->Text(), text);
+    if (auto* edit = qobject_cast<TEdit*>(w)) QCOMPARE(edit->text(), text);
     if (auto* label = qobject_cast<TLabel*>(w)) {
       QCOMPARE(label->Caption(), text);
       QCOMPARE(label->width(), fittedWidth(label->font(), text));
@@ -162,7 +162,7 @@ private slots:
     const QString longText(40000, QLatin1Char('a'));
     QApplication::clipboard()->setText(longText);
     QTest::keyClick(form->Edit1, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(form->Edit1->Text(), longText);
+    QCOMPARE(form->Edit1->text(), longText);
   }
 
   // The faces the descriptions name are not on Linux; the stand-in must
@@ -187,7 +187,7 @@ private slots:
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     QCOMPARE(QFontInfo(font).family(), family);
-    QCOMPARE(TForm::TextHeightOf(font), textHeight);
+    QCOMPARE(TextHeightOf(font), textHeight);
   }
 
   void scaling_data() {
@@ -228,7 +228,7 @@ private slots:
   void positiveFontHeightIsTheCellHeight() {
     loadForm(QStringLiteral("object TestForm: TTestForm\n  Font.Height = 26\n  Font.Name = 'MS Sans Serif'\nend\n"));
     QCOMPARE(form->ClientArea()->font().pixelSize(), 23);
-    QCOMPARE(TForm::TextHeightOf(form->ClientArea()->font()), 26);
+    QCOMPARE(TextHeightOf(form->ClientArea()->font()), 26);
   }
 
   // ------------------------------------------------------------- window
@@ -408,7 +408,7 @@ private slots:
     QCOMPARE(form->Edit1->selectedText(), QStringLiteral("first"));
     // The first key typed replaces the text.
     QTest::keyClick(form->Edit1, Qt::Key_X);
-    QCOMPARE(form->Edit1->Text(), QStringLiteral("x"));
+    QCOMPARE(form->Edit1->text(), QStringLiteral("x"));
   }
 
   void tabOrder_data() {
@@ -430,7 +430,7 @@ private slots:
     }
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
     // Entered from the keyboard, an edit selects its whole text.
-    if (auto* edit = qobject_cast<TEdit*>(QApplication::focusWidget())) QCOMPARE(edit->selectedText(), edit->Text());
+    if (auto* edit = qobject_cast<TEdit*>(QApplication::focusWidget())) QCOMPARE(edit->selectedText(), edit->text());
   }
 
   void mouseClicksNeitherSelectAllNorFocusLabels() {
@@ -475,7 +475,7 @@ private slots:
     // Nothing closes the form, nothing moves the focus, no text changes.
     QVERIFY(form->isVisible());
     QCOMPARE(QApplication::focusWidget(), w);
-    QCOMPARE(form->Edit1->Text(), QStringLiteral("first"));
+    QCOMPARE(form->Edit1->text(), QStringLiteral("first"));
     QCOMPARE(form->edit1Changes, 0);
   }
 
@@ -561,9 +561,9 @@ private slots:
     } else if (action == QLatin1String("copy")) {
       key(Qt::Key_C, Qt::ControlModifier);
     } else if (action == QLatin1String("program")) {
-      edit->SetText(QStringLiteral("by program"));
+      edit->SetTextShowingStart(QStringLiteral("by program"));
     }
-    QCOMPARE(edit->Text(), text);
+    QCOMPARE(edit->text(), text);
     QCOMPARE(form->edit1Changes, changes);
     QCOMPARE(form->edit2Changes, 0);
     if (changes > 0) QCOMPARE(form->lastSender, static_cast<QObject*>(edit));

@@ -74,8 +74,11 @@ public:
   // Destroys every form the application owns; the main form is gone after it.
   void DestroyForms();
 
+protected:
+  // Closing the main form ends the message loop.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-  friend class TForm;
   void AdoptForm(TForm* form);
   void RegisterForm(TForm* form);
   struct Private;
@@ -83,13 +86,6 @@ private:
 };
 
 extern TApplication* Application;
-
-// The message of an exception, for the error boxes.
-QString ExceptionMessage(std::exception_ptr error);
-
-// Calls `handler`; an exception leaving it goes to Application->HandleException
-// instead of further up (nothing is thrown through Qt's event loop).
-void CallHandler(const std::function<void()>& handler);
 
 // Runs a program's main sequence. An exception leaving it is shown in a message
 // box captioned "Application Error" (error icon, OK) and gives exit code 1;

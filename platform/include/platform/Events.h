@@ -1,11 +1,15 @@
 #pragma once
-// Events: the sender every handler receives, and TNotifyEvent, the value an
-// event property (OnClick, OnChange) holds.
+// Events: the sender every handler receives, TNotifyEvent, the value an event
+// property (OnClick, OnChange) holds, and how a handler is called so that no
+// exception leaves it.
 
 #include <QMetaType>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include <exception>
+#include <functional>
 
 // The sender handed to every event handler. Handlers are methods with the
 // signature `void Name(TObject* Sender)`, found by name when a form is loaded.
@@ -37,3 +41,15 @@ private:
 };
 
 Q_DECLARE_METATYPE(TNotifyEvent)
+
+// The message of an exception, for the error boxes.
+QString ExceptionMessage(std::exception_ptr error);
+
+// Where an exception that leaves a handler goes: the application object
+// takes it while it lives (and shows it in the error box). Without one, its
+// message goes to stderr. An empty function removes the one set.
+void SetHandlerErrorSink(std::function<void(std::exception_ptr)> sink);
+
+// Calls `handler`; an exception leaving it goes to the handler error sink
+// instead of further up (nothing is thrown through Qt's event loop).
+void CallHandler(const std::function<void()>& handler);

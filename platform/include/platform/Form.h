@@ -1,8 +1,10 @@
 #pragma once
 // TForm: a top-level window whose layout comes from a stored description.
 
+#include "platform/Controls.h"
 #include "platform/Geometry.h"
 #include "platform/Graphics.h"
+#include "platform/Limits.h"
 
 #include <QFont>
 #include <QRect>
@@ -28,12 +30,12 @@ class TForm : public QWidget {
   T_BOUNDS_PROPERTIES
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
   Q_PROPERTY(Graphics::TColor Color READ Color WRITE SetColor)
-  Q_PROPERTY(Graphics::TFont Font READ Font WRITE SetFont)
+  Q_PROPERTY(Graphics::TFont Font READ StoredFont WRITE SetStoredFont)
   Q_PROPERTY(bool OldCreateOrder READ OldCreateOrder WRITE SetOldCreateOrder)
   Q_PROPERTY(int PixelsPerInch READ PixelsPerInch WRITE SetPixelsPerInch)
-  Q_CLASSINFO("PixelsPerInch", "24..960: a screen density from 24 to 960 pixels per inch")
+  T_LIMITED_BY(PixelsPerInch, density)
   Q_PROPERTY(int TextHeight READ TextHeight WRITE SetTextHeight)
-  Q_CLASSINFO("TextHeight", "1..2147483647: a text height in pixels above 0")
+  T_LIMITED_BY(TextHeight, textHeight)
 
 public:
   explicit TForm(QObject* owner = nullptr);
@@ -45,6 +47,8 @@ public:
   void LoadFromResource();
 
   // Applies a description given as text; `resourceName` is used in messages.
+  // The loader creates the controls and assigns the stored properties; then
+  // the form lays itself out (Loaded).
   void LoadFromString(const QString& description, const QString& resourceName);
 
   // The name of the resource holding this form's description: "TFORM1".
@@ -57,14 +61,14 @@ public:
 
   // The stored outer bounds: screen position and size with the frame. The
   // window is placed there when loading ends.
-  int Left() const { return StoredBounds().x(); }
-  void SetLeft(int value);
-  int Top() const { return StoredBounds().y(); }
-  void SetTop(int value);
-  int Width() const { return StoredBounds().width(); }
-  void SetWidth(int value);
-  int Height() const { return StoredBounds().height(); }
-  void SetHeight(int value);
+  int BoundsLeft() const { return StoredBounds().x(); }
+  void SetBoundsLeft(int value);
+  int BoundsTop() const { return StoredBounds().y(); }
+  void SetBoundsTop(int value);
+  int BoundsWidth() const { return StoredBounds().width(); }
+  void SetBoundsWidth(int value);
+  int BoundsHeight() const { return StoredBounds().height(); }
+  void SetBoundsHeight(int value);
   QRect StoredBounds() const;
 
   // The title bar shows the caption exactly as given.
@@ -75,11 +79,12 @@ public:
   TColor Color() const;
   void SetColor(TColor value);
 
-  // The form font, which the controls take unless they have their own. It
-  // is put in place as it is set, scaled to the screen's density (the
-  // screen's over PixelsPerInch), so controls are made in it.
-  TFont Font() const;
-  void SetFont(const TFont& value);
+  // The form font as stored, which the controls take unless they have their
+  // own. The widget's font() is put in place as it is set, scaled to the
+  // screen's density (the screen's over PixelsPerInch), so controls are made
+  // in it.
+  TFont StoredFont() const;
+  void SetStoredFont(const TFont& value);
 
   // Creation and destruction order of handlers; no such handlers exist, so it
   // is kept and has no effect.
@@ -87,15 +92,11 @@ public:
   void SetOldCreateOrder(bool value);
 
   // The screen density and the form font's text height at design time; the
-  // loader scales the font and the controls by them.
+  // form scales its font and controls by them once it is loaded.
   int PixelsPerInch() const;
   void SetPixelsPerInch(int value);
   int TextHeight() const;  // 0 when none was stored
   void SetTextHeight(int value);
-
-  // Height in pixels of a line of text in `font`: whole pixels covering its
-  // ascent and descent. Compared with the stored TextHeight when loading.
-  static int TextHeightOf(const QFont& font);
 
 protected:
   bool event(QEvent* event) override;
@@ -103,8 +104,14 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
-  friend class FormLoader;
-  void setTabOrderList(const std::vector<QWidget*>& controls);
+  // What follows once every stored property is assigned: the controls are
+  // scaled by the form font's measured text height over the stored one and
+  // take their own fonts and colours; labels and bevels paint in stored
+  // order below the controls that take the focus; tab order follows
+  // TabOrder; the window is placed at its stored bounds; and assistive
+  // technology learns which label captions which edit.
+  void Loaded();
+  std::vector<TControl*> controls() const;
   void applyFont();
   void placeAtStoredBounds();
   QSize outerSizeOnDesktop() const;

@@ -1,6 +1,6 @@
 #pragma once
-// The coordinates a form description may store, how forms and controls
-// publish them, and the arithmetic on them.
+// The ranges a form description may store (coordinates, font heights,
+// screen densities) and the arithmetic on coordinates.
 //
 // A stored position or size must fit on a screen: positions from -32768 to
 // 32767 pixels, sizes from 0 to 32767. Within these ranges a far edge
@@ -24,6 +24,14 @@ inline constexpr int lowestPosition = -32768;
 inline constexpr int highestPosition = 32767;
 // Accepted stored sizes (Width, Height), in pixels.
 inline constexpr int largestSize = 32767;
+
+// Accepted stored font heights (Font.Height), in pixels: a character height
+// as a negative number, a cell height as a positive one, never 0.
+inline constexpr int largestFontHeight = 1000;
+
+// Accepted stored screen densities (PixelsPerInch), in pixels per inch.
+inline constexpr int lowestDensity = 24;
+inline constexpr int highestDensity = 960;
 
 // The largest font, in pixels, a form or control gets, however its stored
 // height is scaled. Qt measures text wrongly from about 17000 pixels on
@@ -86,17 +94,3 @@ constexpr QSize clientSizeFor(const QSize& outer, const QMargins& frame) {
 }
 
 }  // namespace geometry
-
-// Left, Top, Width and Height, published alike by TForm and every control,
-// which provide the accessors. The class infos give the loader the ranges
-// above, in the words of its messages; they are texts for the meta-object
-// system, so they repeat the numbers (the loader's tests check both ends).
-#define T_BOUNDS_PROPERTIES                                                    \
-  Q_PROPERTY(int Left READ Left WRITE SetLeft)                                 \
-  Q_CLASSINFO("Left", "-32768..32767: a position from -32768 to 32767 pixels") \
-  Q_PROPERTY(int Top READ Top WRITE SetTop)                                    \
-  Q_CLASSINFO("Top", "-32768..32767: a position from -32768 to 32767 pixels")  \
-  Q_PROPERTY(int Width READ Width WRITE SetWidth)                              \
-  Q_CLASSINFO("Width", "0..32767: a size from 0 to 32767 pixels")              \
-  Q_PROPERTY(int Height READ Height WRITE SetHeight)                           \
-  Q_CLASSINFO("Height", "0..32767: a size from 0 to 32767 pixels")

@@ -1,9 +1,12 @@
 #pragma once
 // The named constants a description stores for colours, character sets and
-// font styles, and the font as a description stores it. Each enumeration
+// font styles, the font as a description stores it, and how tall a line of
+// text in a font is. Each enumeration
 // publishes its keys to the meta-object system, so the loader reads
 // `Color = clBtnFace` by the key's name; each also says in a class info what
 // it is, for the loader's messages ("a colour: clBtnFace, ... or clWhite").
+
+#include "platform/Limits.h"
 
 #include <QColor>
 #include <QFlags>
@@ -52,11 +55,9 @@ class TFont {
   Q_PROPERTY(Graphics::TFontCharset Charset MEMBER Charset)
   Q_PROPERTY(Graphics::TColor Color MEMBER Color)
   Q_PROPERTY(int Height MEMBER Height)
-  Q_CLASSINFO("Height",
-              "-1000..-1, 1..1000: a character height in pixels as a negative number (-11 is 8 points at 96 "
-              "pixels per inch), or a cell height as a positive one")
+  T_LIMITED_BY(Height, fontHeight)
   Q_PROPERTY(QString Name MEMBER Name)
-  Q_CLASSINFO("Name", "not blank: the name of a font face")
+  T_LIMITED_BY(Name, faceName)
   Q_PROPERTY(Graphics::TFontStyles Style MEMBER Style)
 
 public:
@@ -72,6 +73,11 @@ public:
   friend bool operator==(const TFont&, const TFont&) = default;
 };
 
+// Height in pixels of a line of text in `font`: whole pixels covering its
+// ascent and descent (12.3 pixels need 13 rows). A form compares it with the
+// text height it was laid out for; a label or an edit fits itself to it.
+int TextHeightOf(const QFont& font);
+
 }  // namespace Graphics
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Graphics::TFontStyles)
@@ -81,3 +87,4 @@ using Graphics::TFont;
 using Graphics::TFontCharset;
 using Graphics::TFontStyle;
 using Graphics::TFontStyles;
+using Graphics::TextHeightOf;

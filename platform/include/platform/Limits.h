@@ -1,0 +1,77 @@
+#pragma once
+// The limits on what a description may store in a property, each declared
+// once, from the ranges in Geometry.h, and named by the properties it limits:
+//
+//   Q_PROPERTY(int PixelsPerInch READ PixelsPerInch WRITE SetPixelsPerInch)
+//   T_LIMITED_BY(PixelsPerInch, density)
+//
+// A property that names a limit not declared here does not compile. The
+// loader refuses a stored value outside its property's limit with the
+// limit's words: "expected a screen density from 24 to 960 pixels per inch".
+
+#include "platform/Geometry.h"
+
+#include <QString>
+
+#include <array>
+#include <limits>
+#include <string_view>
+
+namespace limits {
+
+struct Range {
+  int lowest;
+  int highest;
+};
+
+// Whole numbers lie in one of `ranges`; a text limited by `notBlank` must
+// hold more than white space. `expected` says what is allowed, in the words
+// of the loader's messages, with the numbers taken from the ranges.
+struct Limit {
+  std::string_view name;
+  std::array<Range, 2> ranges{};
+  int rangeCount = 0;
+  bool notBlank = false;
+  QString (*expected)(const Limit&) = nullptr;
+
+  bool Allows(int value) const;
+  bool Allows(const QString& text) const;
+  QString Expected() const { return expected(*this); }
+};
+
+// The words of each limit (Limits.cpp).
+QString positionWords(const Limit&);
+QString sizeWords(const Limit&);
+QString densityWords(const Limit&);
+QString textHeightWords(const Limit&);
+QString tabOrderWords(const Limit&);
+QString fontHeightWords(const Limit&);
+QString faceNameWords(const Limit&);
+
+inline constexpr int largestInt = std::numeric_limits<int>::max();
+
+inline constexpr Limit kLimits[] = {
+    {"position", {{{geometry::lowestPosition, geometry::highestPosition}}}, 1, false, &positionWords},
+    {"size", {{{0, geometry::largestSize}}}, 1, false, &sizeWords},
+    {"density", {{{geometry::lowestDensity, geometry::highestDensity}}}, 1, false, &densityWords},
+    {"textHeight", {{{1, largestInt}}}, 1, false, &textHeightWords},
+    {"tabOrder", {{{0, largestInt}}}, 1, false, &tabOrderWords},
+    {"fontHeight", {{{-geometry::largestFontHeight, -1}, {1, geometry::largestFontHeight}}}, 2, false,
+     &fontHeightWords},
+    {"faceName", {}, 0, true, &faceNameWords},
+};
+
+// The limit of that name, or null.
+constexpr const Limit* Find(std::string_view name) {
+  for (const Limit& limit : kLimits)
+    if (limit.name == name) return &limit;
+  return nullptr;
+}
+
+}  // namespace limits
+
+// Names the limit of a published property, inside a class declaration after
+// its Q_PROPERTY: the loader finds it as a class info named after the property.
+#define T_LIMITED_BY(property, limit) \
+  Q_CLASSINFO(#property, #limit)      \
+  static_assert(::limits::Find(#limit) != nullptr, "the limit " #limit " of " #property " is not declared in Limits.h");
