@@ -43,33 +43,31 @@ import os
 import sys
 
 root, name, executable, shot = sys.argv[1:5]
-sys.path.insert(0, os.path.join(root, "tests", "e2e"))
+sys.path.insert(0, os.path.join(root, "tests", "support", "desktop"))
 import harness
-# Where Quorrin's verdict and button are, as its end-to-end test reads them.
-from test_quorrin import BUTTON_CENTRE, LETTERS, VERDICT_AREA
+from quorrin_screen import QuorrinSession
 
 try:
     with harness.Desktop() as desktop:
-        program = desktop.run(executable)
-        window = desktop.find_window("Form1", program)
-        outer = desktop.wait_settled(window)
-        desktop.activate(window)
         verdict = None
         if name == "Quorrin":
-            client = desktop.client_rect(window)
-            desktop.click(client.x + BUTTON_CENTRE[0], client.y + BUTTON_CENTRE[1])
-            area = client.offset(*VERDICT_AREA)
+            session = QuorrinSession(desktop, executable)
+            session.press_button()
             for expected in ("ACCEPTED", "REJECTED"):
                 try:
-                    verdict = desktop.wait_for_text(area, expected, LETTERS, timeout=3)
+                    session.expect_verdict(expected, timeout=3)
+                    verdict = expected
                     break
                 except harness.HarnessError:
                     pass
             if verdict is None:
-                verdict = desktop.read_text(area, LETTERS) or "(nothing readable)"
+                verdict = session.read_verdict() or "(nothing readable)"
+        else:
+            session = harness.Session(desktop, executable)
+            desktop.activate(session.window)
         desktop.settle(0.3)
-        desktop.save_area(outer, shot)
-        code = desktop.close_with_keys(program, window, "alt+F4")
+        desktop.save_area(session.outer, shot)
+        code = session.close("alt+F4")
     print(f"Screenshot of {name} on a virtual display: {shot}")
     if verdict is not None:
         print(f'Verdict for the sample (input "android", expression "a*o?d"): {verdict}')
