@@ -5,6 +5,8 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Trace.h"
@@ -29,13 +31,18 @@ struct Row {
 
 std::vector<Row> table(const Automaton<char>& automaton) {
   std::vector<Row> rows;
-  for (std::int32_t place = 1; place <= automaton.edgeCount; ++place) {
-    const auto& e = automaton.at(place);
+  for (const auto& e : automaton.edges()) {
     std::string label = e.label.kind == LabelKind::eps ? "eps" : std::string(1, e.label.character);
     rows.push_back({e.source, e.target, label});
   }
   return rows;
 }
+
+// Only build() writes the table: what the automaton gives out is read-only.
+static_assert(!std::is_assignable_v<decltype(std::declval<Automaton<char>&>().edgeCount()), std::int32_t>);
+static_assert(!std::is_assignable_v<decltype(std::declval<Automaton<char>&>().stateCount()), std::int32_t>);
+static_assert(std::is_const_v<std::remove_reference_t<decltype(std::declval<Automaton<char>&>().edges()[0])>>);
+static_assert(std::is_const_v<std::remove_reference_t<decltype(std::declval<Automaton<char>&>().at(1))>>);
 
 TEST(Automaton, WorkedExampleTablePlaceByPlace) {
   Automaton<char> automaton;
@@ -44,7 +51,7 @@ TEST(Automaton, WorkedExampleTablePlaceByPlace) {
       {1, 2, "a"}, {2, 3, "?"}, {2, 3, "eps"}, {3, 2, "eps"}, {3, 4, "o"}, {4, 5, "?"}, {5, 6, "d"},
   };
   EXPECT_EQ(table(automaton), expected);
-  EXPECT_EQ(automaton.edgeCount, 7);
+  EXPECT_EQ(automaton.edgeCount(), 7);
   EXPECT_EQ(automaton.finalState(), 6);
 }
 
@@ -89,14 +96,14 @@ TEST(Automaton, QuestionMarkAndStarWildcardShareOneLabel) {
 TEST(Automaton, LabelsKeepBytesAndCodePointsAsTheyStand) {
   Automaton<char> bytes;
   bytes.build(std::string_view("\0\xff", 2));
-  ASSERT_EQ(bytes.edgeCount, 2);
+  ASSERT_EQ(bytes.edgeCount(), 2);
   EXPECT_EQ(bytes.at(1).label.kind, LabelKind::literal);
   EXPECT_EQ(bytes.at(1).label.character, '\0');
   EXPECT_EQ(bytes.at(2).label.character, '\xff');
 
   Automaton<char32_t> points;
   points.build(U"ж😀");
-  ASSERT_EQ(points.edgeCount, 2);
+  ASSERT_EQ(points.edgeCount(), 2);
   EXPECT_EQ(points.at(1).label.character, U'ж');
   EXPECT_EQ(points.at(2).label.character, U'😀');
   EXPECT_EQ(points.finalState(), 3);
@@ -106,13 +113,13 @@ TEST(Automaton, FillsTheTableExactly) {
   const std::string stars = std::string(333, '*') + "a";
   Automaton<char> starry;
   starry.build(stars);
-  EXPECT_EQ(starry.edgeCount, 1000);
+  EXPECT_EQ(starry.edgeCount(), 1000);
   EXPECT_EQ(starry.finalState(), 335);
   EXPECT_EQ(table(starry).back(), (Row{334, 335, "a"}));
 
   Automaton<char> letters;
   letters.build(std::string(1000, 'a'));
-  EXPECT_EQ(letters.edgeCount, 1000);
+  EXPECT_EQ(letters.edgeCount(), 1000);
   EXPECT_EQ(letters.finalState(), 1001);
 }
 

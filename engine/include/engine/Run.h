@@ -207,13 +207,13 @@ class Run {
 
   // Groups the table's edges by source state, keeping table order within a state.
   void indexEdges() noexcept {
-    const auto states = static_cast<std::size_t>(automaton_.stateCount);
+    const auto states = static_cast<std::size_t>(automaton_.stateCount());
     static_assert(sizeof(Key) > sizeof(Char), "a key needs a value no character has");
     constexpr Key none = Key{1} << (8 * sizeof(Char));
     constexpr Key every = std::numeric_limits<Key>::max();
     std::fill_n(empties_.begin(), states + 1, Empties{0, 0});
     std::fill_n(takes_.begin(), states + 1, Take{0, none, every});
-    for (std::int32_t place = 1; place <= automaton_.edgeCount; ++place) {
+    for (std::int32_t place = 1; place <= automaton_.edgeCount(); ++place) {
       const edge<Char>& e = automaton_.at(place);
       const auto source = static_cast<std::size_t>(e.source);
       if (e.label.kind == LabelKind::eps) {
