@@ -39,6 +39,26 @@ TEST(LiveList, ScanFindsExactlyTheLiveStatesAtAnyLength) {
   }
 }
 
+TEST(LiveList, TheScanWritesOnlyTheOneSparePlacePastTheLongestList) {
+  // Every state live, in a table of liveCapacity places whose other places hold a
+  // value no state has: a scan for a state that is not live writes that state into
+  // the place just past the list and nowhere else.
+  constexpr std::int32_t untouched = -7;
+  Tables tables;
+  tables.live.fill(untouched);
+  engine::LiveList list = tables.list();
+  for (std::int32_t s = 1; s <= engine::stateLimit; ++s) list.addLive(s);
+  ASSERT_EQ(list.liveCount, engine::stateLimit);
+  const std::int32_t absent = engine::stateLimit + 1;
+  EXPECT_FALSE(list.isLive(absent));
+  const auto spare = static_cast<std::size_t>(engine::stateLimit);
+  ASSERT_LT(spare, tables.live.size());
+  EXPECT_EQ(tables.live[spare], absent);
+  for (std::size_t place = spare + 1; place < tables.live.size(); ++place) {
+    ASSERT_EQ(tables.live[place], untouched) << "place " << place + 1;
+  }
+}
+
 TEST(LiveList, RemoveMovesTheLastEntryIntoThePlace) {
   Tables tables;
   engine::LiveList list = tables.list();
