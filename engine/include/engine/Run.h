@@ -45,6 +45,8 @@
 //
 // Where it is tested.
 // - tests/engine/AutomatonTest.cpp: the edge table, place by place, and refusals;
+// - tests/engine/EdgeRecordsTest.cpp: the per-state records of the worst shapes
+//   (runs of stars, star after star, expressions at capacity);
 // - tests/engine/RunTest.cpp: the worked example's live list place by place, tables
 //   of verdicts for bytes and code points, refusal past the capacity;
 // - tests/engine/LiveListTest.cpp: the scan at every length, its spare place, the
@@ -229,6 +231,18 @@ class Run {
     return list.isLive(F) ? 1 : 0;
   }
 
+  // What accept() built for a state (1 to the final state) of its last expression,
+  // read by the tests: the state's empty transitions in table order (0 for none), and
+  // where its edge that takes a character leads on c (0 when it does not take c).
+  [[nodiscard]] std::array<std::int32_t, 2> emptyTransitions(std::int32_t state) const noexcept {
+    return empties_[static_cast<std::size_t>(state)];
+  }
+  [[nodiscard]] std::int32_t stepTarget(std::int32_t state, Char c) const noexcept {
+    const Take& take = takes_[static_cast<std::size_t>(state)];
+    return takes(take, keyOf(c)) ? take.target : 0;
+  }
+  [[nodiscard]] const Automaton<Char>& automaton() const noexcept { return automaton_; }
+
  private:
   static constexpr auto tableSize = static_cast<std::size_t>(stateLimit) + 1;
 
@@ -242,7 +256,8 @@ class Run {
   // none; a second one only after a first) and the edge that takes a character. No
   // state has more: a state's edges come from its own expression character (one edge
   // that takes a character, plus an empty one for a star) and from a star just before
-  // it (one empty transition back), and the star's edge is appended first.
+  // it (one empty transition back), and the star's edge is appended first. indexEdges
+  // checks this in builds with assertions.
   //
   // The closure reads only the empty transitions and the step only the other edge, so
   // they are kept in two tables of small records: for bytes each is 8 bytes, which the
@@ -276,8 +291,10 @@ class Run {
       const auto source = static_cast<std::size_t>(e.source);
       if (e.label.kind == LabelKind::eps) {
         Empties& empties = empties_[source];
+        assert(empties[1] == 0 && "a state has at most two empty transitions");
         empties[empties[0] == 0 ? 0 : 1] = e.target;
       } else {
+        assert(takes_[source].target == 0 && "a state has at most one edge that takes a character");
         takes_[source] = {e.target, keyOf(e.label.character),
                           e.label.kind == LabelKind::any ? Key{0} : every};
       }
