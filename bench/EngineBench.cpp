@@ -1,5 +1,5 @@
-// The engine side by side with the plain transcription in reference/ and with glibc's
-// fnmatch, on the same cases. Reports, per benchmark, the input size (`bytes`), the
+// The engine side by side with the plain transcription in tests/support/reference/ and
+// with glibc's fnmatch, on the same cases. Reports, per benchmark, the input size (`bytes`), the
 // time per input byte (`time_per_byte`, with an SI prefix: "21.5n" is 21.5 ns) and the
 // heap allocations per call (`allocs_per_call`); run.sh turns a run into the ratios
 // we track. Every matcher's verdict is checked against the engine's before timing.
