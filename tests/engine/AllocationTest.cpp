@@ -1,41 +1,27 @@
 // accept allocates nothing: its tables live in the call and its texts are views of
-// the caller's. Counted by replacing the global allocation functions in this binary.
+// the caller's. Counted by the allocation counter from tests/support, which replaces
+// the global allocation functions in this binary.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cstdint>
 #include <string>
 
+#include "AllocationCounter.h"
 #include "engine/Accept.h"
-
-namespace {
-thread_local bool counting = false;
-std::atomic<long> allocations{0};
-}  // namespace
-
-// GCC takes the malloc/free pair inside these replacements for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  if (counting) allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
 template <class Text>
-long allocationsDuring(const Text& expression, const Text& input, std::int32_t& verdict) {
-  allocations = 0;
-  counting = true;
-  verdict = engine::accept(expression, input);
-  counting = false;
-  return allocations.load();
+std::int64_t allocationsDuring(const Text& expression, const Text& input, std::int32_t& verdict) {
+  return testsupport::allocationsDuring([&] { verdict = engine::accept(expression, input); });
+}
+
+// Without the counter's operator new in this binary, every count would be 0.
+TEST(Allocation, TheCounterSeesAnAllocationOnThisThread) {
+  std::string* volatile kept = nullptr;
+  EXPECT_EQ(testsupport::allocationsDuring([&] { kept = new std::string("counted"); }), 1);
+  delete kept;
 }
 
 TEST(Allocation, AcceptAllocatesNothing) {
