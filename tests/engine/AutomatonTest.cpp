@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "EngineMessages.h"
 #include "Trace.h"
 #include "engine/Automaton.h"
 
@@ -144,9 +145,7 @@ TEST(Automaton, RefusesAnOversizedExpressionBeforeWritingAnything) {
       ADD_FAILURE() << "an expression needing " << c.needed << " transitions was built";
     } catch (const engine::CapacityError& error) {
       EXPECT_EQ(error.needed(), c.needed);
-      EXPECT_EQ(std::string(error.what()),
-                "The expression needs " + std::to_string(c.needed) +
-                    " transitions; at most 1000 fit (a star takes 3, any other character 1).");
+      EXPECT_EQ(std::string(error.what()), testsupport::capacityMessage(c.needed));
     }
     EXPECT_EQ(table(automaton), before) << "the table changed while refusing";
     EXPECT_EQ(automaton.finalState(), 6);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "EngineMessages.h"
 #include "Trace.h"
 #include "engine/Accept.h"
 #include "engine/Run.h"
@@ -239,8 +240,7 @@ TEST(Run, EachCharacterIsTakenByItsOwnLiteralAndTheWildcardOnly) {
 
 template <class Text>
 void expectRefused(const Text& expression, std::size_t needed) {
-  const std::string message = "The expression needs " + std::to_string(needed) +
-                              " transitions; at most 1000 fit (a star takes 3, any other character 1).";
+  const std::string message = testsupport::capacityMessage(needed);
   try {
     engine::accept(expression, Text{});
     ADD_FAILURE() << "an expression needing " << needed << " transitions was accepted";
