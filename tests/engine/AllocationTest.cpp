@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "AllocationCounter.h"
+#include "Trace.h"
 #include "engine/Accept.h"
 
 namespace {
@@ -24,30 +26,44 @@ TEST(Allocation, TheCounterSeesAnAllocationOnThisThread) {
   delete kept;
 }
 
-TEST(Allocation, AcceptAllocatesNothing) {
-  struct Case {
-    std::string expression;
-    std::string input;
-    std::int32_t expected;
-  };
-  const Case cases[] = {
-      {"a*o?d", "android", 1},
-      {"", "", 1},
-      {"a*o?d", std::string(100000, 'a') + "oxd", 1},
-      {std::string(333, '*') + "a", std::string(200, 'b') + "a", 1},
-      {std::string(1000, 'a'), std::string(999, 'a'), 0},
-  };
-  for (const Case& c : cases) {
-    std::int32_t verdict = -1;
-    EXPECT_EQ(allocationsDuring(c.expression, c.input, verdict), 0) << "bytes, expression of "
-                                                                    << c.expression.size() << " characters";
-    EXPECT_EQ(verdict, c.expected);
-    const std::u32string expression(c.expression.begin(), c.expression.end());
-    const std::u32string input(c.input.begin(), c.input.end());
-    EXPECT_EQ(allocationsDuring(expression, input, verdict), 0) << "code points, expression of "
-                                                                << c.expression.size() << " characters";
-    EXPECT_EQ(verdict, c.expected);
+struct Call {
+  const char* name;
+  std::string expression;
+  std::string input;
+  std::int32_t expected;
+
+  friend std::ostream& operator<<(std::ostream& os, const Call& row) {
+    return os << row.name << ": expression of " << row.expression.size() << " characters, input of "
+              << row.input.size();
   }
+};
+
+const Call calls[] = {
+    {"WorkedExample", "a*o?d", "android", 1},
+    {"EmptyBoth", "", "", 1},
+    {"LongInput", "a*o?d", std::string(100000, 'a') + "oxd", 1},
+    {"Stars333ThenLetter", std::string(333, '*') + "a", std::string(200, 'b') + "a", 1},
+    {"ThousandLettersOneShort", std::string(1000, 'a'), std::string(999, 'a'), 0},
+};
+
+class AcceptAllocatesNothing : public testing::TestWithParam<Call> {};
+
+TEST_P(AcceptAllocatesNothing, Bytes) {
+  const Call& row = GetParam();
+  std::int32_t verdict = -1;
+  EXPECT_EQ(allocationsDuring(row.expression, row.input, verdict), 0);
+  EXPECT_EQ(verdict, row.expected);
 }
+
+TEST_P(AcceptAllocatesNothing, CodePoints) {
+  const Call& row = GetParam();
+  const std::u32string expression(row.expression.begin(), row.expression.end());
+  const std::u32string input(row.input.begin(), row.input.end());
+  std::int32_t verdict = -1;
+  EXPECT_EQ(allocationsDuring(expression, input, verdict), 0);
+  EXPECT_EQ(verdict, row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Allocation, AcceptAllocatesNothing, testing::ValuesIn(calls), enginetest::RowName());
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/Run.h"
@@ -19,25 +20,37 @@ struct Tables {
   engine::LiveList list() { return {live.data(), reached.data()}; }
 };
 
-TEST(LiveList, ScanFindsExactlyTheLiveStatesAtAnyLength) {
-  // Lengths around the block size of the scan; states 1..length, in reverse order.
-  for (const std::int32_t length : {0, 1, 2, 15, 16, 17, 31, 32, 33, 100, 1001}) {
-    Tables tables;
-    engine::LiveList list = tables.list();
-    for (std::int32_t s = length; s >= 1; --s) list.addLive(s);
-    ASSERT_EQ(list.liveCount, length);
-    for (std::int32_t s = 1; s <= length; ++s) {
-      EXPECT_TRUE(list.isLive(s)) << "state " << s << " in a list of " << length;
-    }
-    EXPECT_FALSE(list.isLive(length + 1)) << "list of " << length;
-    // A state left behind past the list by a removal is not live.
-    if (length > 0) {
-      list.removeLive(length);  // drops the last place, which holds state 1
-      EXPECT_FALSE(list.isLive(1)) << "list of " << length;
-      EXPECT_EQ(list.liveCount, length - 1);
-    }
+// Lengths around the block size of the scan, up to the most states there are; each
+// named by its length.
+class ScanFindsExactlyTheLiveStates : public testing::TestWithParam<std::int32_t> {};
+
+TEST_P(ScanFindsExactlyTheLiveStates, OfAListOfThisLength) {
+  // States 1..length, in reverse order.
+  const std::int32_t length = GetParam();
+  Tables tables;
+  engine::LiveList list = tables.list();
+  for (std::int32_t s = length; s >= 1; --s) list.addLive(s);
+  ASSERT_EQ(list.liveCount, length);
+  for (std::int32_t s = 1; s <= length; ++s) {
+    EXPECT_TRUE(list.isLive(s)) << "state " << s;
+  }
+  EXPECT_FALSE(list.isLive(length + 1));
+  // A state left behind past the list by a removal is not live.
+  if (length > 0) {
+    list.removeLive(length);  // drops the last place, which holds state 1
+    EXPECT_FALSE(list.isLive(1));
+    EXPECT_EQ(list.liveCount, length - 1);
   }
 }
+
+struct LengthName {
+  std::string operator()(const testing::TestParamInfo<std::int32_t>& row) const {
+    return "Length" + std::to_string(row.param);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(LiveList, ScanFindsExactlyTheLiveStates,
+                         testing::Values(0, 1, 2, 15, 16, 17, 31, 32, 33, 100, 1001), LengthName());
 
 TEST(LiveList, TheScanWritesOnlyTheOneSparePlacePastTheLongestList) {
   // Every state live, in a table of liveCapacity places whose other places hold a
