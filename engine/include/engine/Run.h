@@ -306,7 +306,7 @@ class Run {
   static void checkLength([[maybe_unused]] const std::int32_t* places,
                           [[maybe_unused]] const std::int32_t* top,
                           [[maybe_unused]] std::int32_t F) noexcept {
-    assert(top - places <= F && "a state is live twice");
+    assert(top - places <= F && "more live places than states: a state is live twice");
   }
 
   static void takeFirst(View& remaining, Char& symbol) noexcept {
