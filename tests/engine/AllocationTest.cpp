@@ -24,6 +24,14 @@ TEST(Allocation, TheCounterSeesAnAllocationOnThisThread) {
   std::string* volatile kept = nullptr;
   EXPECT_EQ(testsupport::allocationsDuring([&] { kept = new std::string("counted"); }), 1);
   delete kept;
+  // Over-aligned objects, like the run's tables, go through operator new too.
+  struct alignas(64) Line {
+    char bytes[64];
+  };
+  Line* volatile line = nullptr;
+  EXPECT_EQ(testsupport::allocationsDuring([&] { line = new Line{}; }), 1);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(line) % 64, 0u);
+  delete line;
 }
 
 struct Call {

@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Run.h"
@@ -70,6 +72,25 @@ TEST(LiveList, TheScanWritesOnlyTheOneSparePlacePastTheLongestList) {
   for (std::size_t place = spare + 1; place < tables.live.size(); ++place) {
     ASSERT_EQ(tables.live[place], untouched) << "place " << place + 1;
   }
+}
+
+// Reports where the run keeps its live list.
+struct PlaceObserver {
+  std::uintptr_t first = 1;
+  void closed(std::span<const std::int32_t> live) { first = reinterpret_cast<std::uintptr_t>(live.data()); }
+  template <class Char>
+  void stepped(Char, std::span<const std::int32_t>) {}
+};
+
+// The long scan compares blocks of 16 places: the run's list starts on a cache line,
+// wherever the caller's stack stands.
+TEST(LiveList, TheRunsListStartsOnACacheLine) {
+  PlaceObserver bytes;
+  engine::acceptObserved(std::string_view("a*"), std::string_view("abc"), bytes);
+  EXPECT_EQ(bytes.first % 64, 0u);
+  PlaceObserver points;
+  engine::acceptObserved(std::u32string_view(U"a*"), std::u32string_view(U"abc"), points);
+  EXPECT_EQ(points.first % 64, 0u);
 }
 
 TEST(LiveList, RemoveMovesTheLastEntryIntoThePlace) {

@@ -378,8 +378,12 @@ class Run {
   // Indexed by state number; entry 0 is unused.
   std::array<Empties, tableSize> empties_;
   std::array<Take, tableSize> takes_;
-  // The live list's places; place p is live[p - 1].
-  std::array<std::int32_t, liveCapacity> live;
+  // The live list's places; place p is live[p - 1]. They start on a 64-byte cache
+  // line, so that each block of 16 places the long scan compares is one whole line.
+  // Left to where the caller's stack happens to put it, the list straddles lines and a
+  // run with long lists (333 stars: bench/run.sh's stars333) takes up to two fifths
+  // longer, depending only on the stack depth at the call.
+  alignas(64) std::array<std::int32_t, liveCapacity> live;
   // One mark per state number (see LiveList); entry 0 is unused.
   std::array<std::uint32_t, reachedCapacity + 1> reached;
 };
