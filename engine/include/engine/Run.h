@@ -50,7 +50,7 @@
 // - tests/engine/RunTest.cpp: the worked example's live list place by place, tables
 //   of verdicts for bytes and code points, refusal past the capacity;
 // - tests/engine/LiveListTest.cpp: the scan at every length, its spare place, the
-//   marks' counter wrapping around;
+//   list starting on a cache line, the marks' counter wrapping around;
 // - tests/engine/DifferentialTest.cpp: seeded random cases against a dynamic-
 //   programming matcher and the plain transcription in
 //   tests/support/reference/ReferenceMatcher.h, live list compared after every
@@ -163,9 +163,13 @@ struct LiveList {
   static const std::int32_t* longFrom(const std::int32_t* live) noexcept { return live + longList; }
 
  private:
-  // Out of line: it keeps the short scan, which the runs use most, small.
-  [[nodiscard, gnu::noinline]] static bool scanLong(const std::int32_t* live, std::int32_t* end,
-                                                    std::int32_t x) noexcept {
+  // Out of line: it keeps the short scan, which the runs use most, small. It starts on
+  // a 64-byte line: an inline function is emitted in its own section, which the linker
+  // places anywhere on 16 bytes, and its block loop then straddled two lines in some
+  // programs and not in others (a run with long lists took up to two fifths longer).
+  [[nodiscard, gnu::noinline, gnu::aligned(64)]] static bool scanLong(const std::int32_t* live,
+                                                                      std::int32_t* end,
+                                                                      std::int32_t x) noexcept {
     *end = x;
 #if defined(__SSE2__)
     const __m128i key = _mm_set1_epi32(x);
