@@ -1,5 +1,5 @@
-// The engine side by side with the plain transcription in reference/ and with glibc's
-// fnmatch, on the same cases. Reports, per benchmark, the input size (`bytes`), the
+// The engine side by side with the plain transcription in tests/support/reference/ and
+// with glibc's fnmatch, on the same cases. Reports, per benchmark, the input size (`bytes`), the
 // time per input byte (`time_per_byte`, with an SI prefix: "21.5n" is 21.5 ns) and the
 // heap allocations per call (`allocs_per_call`); run.sh turns a run into the ratios
 // we track. Every matcher's verdict is checked against the engine's before timing.
@@ -7,33 +7,14 @@
 #include <benchmark/benchmark.h>
 #include <fnmatch.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"  // every heap allocation in this binary is counted
 #include "ReferenceMatcher.h"
 #include "engine/Accept.h"
-
-// Every heap allocation in this binary is counted.
-namespace {
-std::atomic<std::int64_t> allocationCount{0};
-}  // namespace
-
-// GCC takes the malloc/free pair inside these replacements for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  allocationCount.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -84,9 +65,9 @@ void measure(benchmark::State& state, const Case& c, const Matcher& matcher) {
   }
   std::int64_t allocations = 0;
   for (auto _ : state) {
-    const std::int64_t before = allocationCount.load(std::memory_order_relaxed);
+    const std::int64_t before = testsupport::allocationsSoFar();
     std::int32_t verdict = matcher(c);
-    allocations += allocationCount.load(std::memory_order_relaxed) - before;
+    allocations += testsupport::allocationsSoFar() - before;
     benchmark::DoNotOptimize(verdict);
   }
   const double bytes = static_cast<double>(c.input.size());

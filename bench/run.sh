@@ -4,9 +4,13 @@
 #   bench/run.sh                      # 9 repetitions
 #   REPETITIONS=15 bench/run.sh       # more
 #   bench/run.sh --benchmark_filter=aoqd   # extra arguments go to the benchmark
+#   BENCH_BUILD_DIR=/tmp/b bench/run.sh    # another build folder than build-bench/
+# The build folder is a Release tree of the engine alone, configured here: it has its
+# own variable, so that BUILD_DIR (the main build of scripts/build.sh and ./test) is
+# never reconfigured by a benchmark run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$root/build-bench}
+build=${BENCH_BUILD_DIR:-$root/build-bench}
 repetitions=${REPETITIONS:-9}
 
 cmake -S "$root" -B "$build" -DQUORRIN_PIECES=engine -DCMAKE_BUILD_TYPE=Release \

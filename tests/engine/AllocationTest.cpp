@@ -1,67 +1,77 @@
 // accept allocates nothing: its tables live in the call and its texts are views of
-// the caller's. Counted by replacing the global allocation functions in this binary.
+// the caller's. Counted by the allocation counter from tests/support, which replaces
+// the global allocation functions in this binary.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cstdint>
+#include <ostream>
 #include <string>
 
+#include "AllocationCounter.h"
+#include "Trace.h"
 #include "engine/Accept.h"
-
-namespace {
-thread_local bool counting = false;
-std::atomic<long> allocations{0};
-}  // namespace
-
-// GCC takes the malloc/free pair inside these replacements for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  if (counting) allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
 template <class Text>
-long allocationsDuring(const Text& expression, const Text& input, std::int32_t& verdict) {
-  allocations = 0;
-  counting = true;
-  verdict = engine::accept(expression, input);
-  counting = false;
-  return allocations.load();
+std::int64_t allocationsDuring(const Text& expression, const Text& input, std::int32_t& verdict) {
+  return testsupport::allocationsDuring([&] { verdict = engine::accept(expression, input); });
 }
 
-TEST(Allocation, AcceptAllocatesNothing) {
-  struct Case {
-    std::string expression;
-    std::string input;
-    std::int32_t expected;
+// Without the counter's operator new in this binary, every count would be 0.
+TEST(Allocation, TheCounterSeesAnAllocationOnThisThread) {
+  std::string* volatile kept = nullptr;
+  EXPECT_EQ(testsupport::allocationsDuring([&] { kept = new std::string("counted"); }), 1);
+  delete kept;
+  // Over-aligned objects, like the run's tables, go through operator new too.
+  struct alignas(64) Line {
+    char bytes[64];
   };
-  const Case cases[] = {
-      {"a*o?d", "android", 1},
-      {"", "", 1},
-      {"a*o?d", std::string(100000, 'a') + "oxd", 1},
-      {std::string(333, '*') + "a", std::string(200, 'b') + "a", 1},
-      {std::string(1000, 'a'), std::string(999, 'a'), 0},
-  };
-  for (const Case& c : cases) {
-    std::int32_t verdict = -1;
-    EXPECT_EQ(allocationsDuring(c.expression, c.input, verdict), 0) << "bytes, expression of "
-                                                                    << c.expression.size() << " characters";
-    EXPECT_EQ(verdict, c.expected);
-    const std::u32string expression(c.expression.begin(), c.expression.end());
-    const std::u32string input(c.input.begin(), c.input.end());
-    EXPECT_EQ(allocationsDuring(expression, input, verdict), 0) << "code points, expression of "
-                                                                << c.expression.size() << " characters";
-    EXPECT_EQ(verdict, c.expected);
-  }
+  Line* volatile line = nullptr;
+  EXPECT_EQ(testsupport::allocationsDuring([&] { line = new Line{}; }), 1);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(line) % 64, 0u);
+  delete line;
 }
+
+struct Call {
+  const char* name;
+  std::string expression;
+  std::string input;
+  std::int32_t expected;
+
+  friend std::ostream& operator<<(std::ostream& os, const Call& row) {
+    return os << row.name << ": expression of " << row.expression.size() << " characters, input of "
+              << row.input.size();
+  }
+};
+
+const Call calls[] = {
+    {"WorkedExample", "a*o?d", "android", 1},
+    {"EmptyBoth", "", "", 1},
+    {"LongInput", "a*o?d", std::string(100000, 'a') + "oxd", 1},
+    {"Stars333ThenLetter", std::string(333, '*') + "a", std::string(200, 'b') + "a", 1},
+    {"ThousandLettersOneShort", std::string(1000, 'a'), std::string(999, 'a'), 0},
+};
+
+class AcceptAllocatesNothing : public testing::TestWithParam<Call> {};
+
+TEST_P(AcceptAllocatesNothing, Bytes) {
+  const Call& row = GetParam();
+  std::int32_t verdict = -1;
+  EXPECT_EQ(allocationsDuring(row.expression, row.input, verdict), 0);
+  EXPECT_EQ(verdict, row.expected);
+}
+
+TEST_P(AcceptAllocatesNothing, CodePoints) {
+  const Call& row = GetParam();
+  const std::u32string expression(row.expression.begin(), row.expression.end());
+  const std::u32string input(row.input.begin(), row.input.end());
+  std::int32_t verdict = -1;
+  EXPECT_EQ(allocationsDuring(expression, input, verdict), 0);
+  EXPECT_EQ(verdict, row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Allocation, AcceptAllocatesNothing, testing::ValuesIn(calls), enginetest::RowName());
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Random expressions and inputs, checked three ways: the verdict against a plain
 // dynamic-programming matcher written here, and the whole live list, after every
-// closure and step, against the plain transcription in bench/reference. The random
-// streams are seeded, so a failure reproduces; it prints the case.
+// closure and step, against the plain transcription in tests/support/reference. The
+// random streams are seeded, so a failure reproduces; it prints the case.
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Run.h"
@@ -19,24 +22,75 @@ struct Tables {
   engine::LiveList list() { return {live.data(), reached.data()}; }
 };
 
-TEST(LiveList, ScanFindsExactlyTheLiveStatesAtAnyLength) {
-  // Lengths around the block size of the scan; states 1..length, in reverse order.
-  for (const std::int32_t length : {0, 1, 2, 15, 16, 17, 31, 32, 33, 100, 1001}) {
-    Tables tables;
-    engine::LiveList list = tables.list();
-    for (std::int32_t s = length; s >= 1; --s) list.addLive(s);
-    ASSERT_EQ(list.liveCount, length);
-    for (std::int32_t s = 1; s <= length; ++s) {
-      EXPECT_TRUE(list.isLive(s)) << "state " << s << " in a list of " << length;
-    }
-    EXPECT_FALSE(list.isLive(length + 1)) << "list of " << length;
-    // A state left behind past the list by a removal is not live.
-    if (length > 0) {
-      list.removeLive(length);  // drops the last place, which holds state 1
-      EXPECT_FALSE(list.isLive(1)) << "list of " << length;
-      EXPECT_EQ(list.liveCount, length - 1);
-    }
+// Lengths around the block size of the scan, up to the most states there are; each
+// named by its length.
+class ScanFindsExactlyTheLiveStates : public testing::TestWithParam<std::int32_t> {};
+
+TEST_P(ScanFindsExactlyTheLiveStates, OfAListOfThisLength) {
+  // States 1..length, in reverse order.
+  const std::int32_t length = GetParam();
+  Tables tables;
+  engine::LiveList list = tables.list();
+  for (std::int32_t s = length; s >= 1; --s) list.addLive(s);
+  ASSERT_EQ(list.liveCount, length);
+  for (std::int32_t s = 1; s <= length; ++s) {
+    EXPECT_TRUE(list.isLive(s)) << "state " << s;
   }
+  EXPECT_FALSE(list.isLive(length + 1));
+  // A state left behind past the list by a removal is not live.
+  if (length > 0) {
+    list.removeLive(length);  // drops the last place, which holds state 1
+    EXPECT_FALSE(list.isLive(1));
+    EXPECT_EQ(list.liveCount, length - 1);
+  }
+}
+
+struct LengthName {
+  std::string operator()(const testing::TestParamInfo<std::int32_t>& row) const {
+    return "Length" + std::to_string(row.param);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(LiveList, ScanFindsExactlyTheLiveStates,
+                         testing::Values(0, 1, 2, 15, 16, 17, 31, 32, 33, 100, 1001), LengthName());
+
+TEST(LiveList, TheScanWritesOnlyTheOneSparePlacePastTheLongestList) {
+  // Every state live, in a table of liveCapacity places whose other places hold a
+  // value no state has: a scan for a state that is not live writes that state into
+  // the place just past the list and nowhere else.
+  constexpr std::int32_t untouched = -7;
+  Tables tables;
+  tables.live.fill(untouched);
+  engine::LiveList list = tables.list();
+  for (std::int32_t s = 1; s <= engine::stateLimit; ++s) list.addLive(s);
+  ASSERT_EQ(list.liveCount, engine::stateLimit);
+  const std::int32_t absent = engine::stateLimit + 1;
+  EXPECT_FALSE(list.isLive(absent));
+  const auto spare = static_cast<std::size_t>(engine::stateLimit);
+  ASSERT_LT(spare, tables.live.size());
+  EXPECT_EQ(tables.live[spare], absent);
+  for (std::size_t place = spare + 1; place < tables.live.size(); ++place) {
+    ASSERT_EQ(tables.live[place], untouched) << "place " << place + 1;
+  }
+}
+
+// Reports where the run keeps its live list.
+struct PlaceObserver {
+  std::uintptr_t first = 1;
+  void closed(std::span<const std::int32_t> live) { first = reinterpret_cast<std::uintptr_t>(live.data()); }
+  template <class Char>
+  void stepped(Char, std::span<const std::int32_t>) {}
+};
+
+// The long scan compares blocks of 16 places: the run's list starts on a cache line,
+// wherever the caller's stack stands.
+TEST(LiveList, TheRunsListStartsOnACacheLine) {
+  PlaceObserver bytes;
+  engine::acceptObserved(std::string_view("a*"), std::string_view("abc"), bytes);
+  EXPECT_EQ(bytes.first % 64, 0u);
+  PlaceObserver points;
+  engine::acceptObserved(std::u32string_view(U"a*"), std::u32string_view(U"abc"), points);
+  EXPECT_EQ(points.first % 64, 0u);
 }
 
 TEST(LiveList, RemoveMovesTheLastEntryIntoThePlace) {

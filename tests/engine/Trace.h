@@ -62,4 +62,18 @@ std::ostream& operator<<(std::ostream& os, const Event<Char>& event) {
 
 inline std::u32string widen(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
 
+// Names a row of a value-parameterised test by its `name` field.
+struct RowName {
+  template <class ParamInfo>
+  std::string operator()(const ParamInfo& row) const {
+    return row.param.name;
+  }
+};
+
+// An ASCII text as a text of Char: the same characters as bytes or as code points.
+template <class Char>
+std::basic_string<Char> textOf(std::string_view ascii) {
+  return {ascii.begin(), ascii.end()};
+}
+
 }  // namespace enginetest

@@ -12,6 +12,7 @@
 // starts no well-formed sequence stands for itself, and 4-byte sequences may
 // reach past U+10FFFF, so every kind of value turns up.
 
+#include "EngineMessages.h"
 #include "FuzzCheck.h"
 #include "engine/Accept.h"
 
@@ -127,8 +128,7 @@ void check(std::basic_string_view<Char> expression, std::basic_string_view<Char>
     FUZZ_CHECK(needed > static_cast<std::size_t>(engine::edgeCapacity),
                "%s: refused an expression needing %zu transitions: %s", kind, needed, error.what());
     FUZZ_CHECK(error.needed() == needed, "%s: said %zu transitions, expected %zu", kind, error.needed(), needed);
-    const std::string message = "The expression needs " + std::to_string(needed) + " transitions; at most " +
-                                std::to_string(engine::edgeCapacity) + " fit (a star takes 3, any other character 1).";
+    const std::string message = testsupport::capacityMessage(needed);
     FUZZ_CHECK(message == error.what(), "%s: message \"%s\"", kind, error.what());
   }
 }

@@ -2,20 +2,67 @@
 // The run of the pattern automaton over an input, one character at a time, keeping
 // the list of live states: the states that the characters read so far can lead to.
 //
+// Lineage. This is Thompson's list simulation of a nondeterministic automaton with
+// empty transitions (K. Thompson, "Regular expression search algorithm", 1968): the
+// run keeps every state the input read so far can lead to, closes that list over the
+// empty transitions, and moves the whole list over the next character. Nothing is
+// backtracked and no deterministic automaton is built. The algorithm is kept as it
+// stands on purpose, down to the order of the live places, which acceptObserved shows:
+//
 // Before every character the live list is closed over empty transitions (passes over
 // the live places, each visiting that state's edges in table order, until a pass adds
 // nothing); then the character is taken and every live state steps over the edges
 // that take it; states the step did not reach are pruned. After the last character
 // the list is closed once more, and the input matches when the final state is live.
+// Whether a state is live is found by a linear scan of the list.
 //
 // The run never scans the whole edge table: for every state it keeps records of the
 // state's outgoing edges, in table order: its empty transitions and the edge that
 // takes a character. Visiting a live state's record calls addLive with the same
 // targets in the same order as visiting the whole table and skipping the edges of
 // other states, so the live list holds the same states in the same places.
+//
+// Guarantees.
+// - accept() gives 1 exactly when the whole input matches the whole expression, for
+//   every expression that needs at most edgeCapacity transitions; a longer one is
+//   refused with CapacityError (a std::length_error) before anything is built.
+// - The live list holds each state at most once, so never more than the automaton's
+//   F <= stateLimit states; the tables below are sized for that (see liveCapacity).
+// - A call allocates nothing on the heap and shares nothing: its tables live in one
+//   Run object on its stack, so calls on several threads do not disturb each other.
+// - The input is read once, front to back, and never copied.
+//
+// Cost, for an input of n characters and a live list of L places (L <= F <= 1001):
+// - a step visits the L places and scans the list for each target it adds: O(L^2);
+// - a closure makes passes until one adds nothing, and a pass follows only the states
+//   added before it, so it can take up to L passes (a run of k stars, entered at one
+//   end, adds one state per pass), each visiting up to L places with up to two scans:
+//   O(L^2) a pass, O(L^3) a closure at worst;
+// - the run never scans the edge table, only the live states' own records (above);
+// - so a call costs O(n L^3) at worst, and O(n L^2) while closures take a bounded
+//   number of passes, as when every live star run stays live from step to step.
+// bench/run.sh measures it; the README keeps the figures.
+//
+// Where it is tested.
+// - tests/engine/AutomatonTest.cpp: the edge table, place by place, and refusals;
+// - tests/engine/EdgeRecordsTest.cpp: the per-state records of the worst shapes
+//   (runs of stars, star after star, expressions at capacity);
+// - tests/engine/RunTest.cpp: the worked example's live list place by place, tables
+//   of verdicts for bytes and code points, refusal past the capacity;
+// - tests/engine/LiveListTest.cpp: the scan at every length, its spare place, the
+//   list starting on a cache line, the marks' counter wrapping around;
+// - tests/engine/DifferentialTest.cpp: seeded random cases against a dynamic-
+//   programming matcher and the plain transcription in
+//   tests/support/reference/ReferenceMatcher.h, live list compared after every
+//   closure and step;
+// - tests/engine/ConcurrencyTest.cpp and AllocationTest.cpp: calls on several threads,
+//   no heap allocation;
+// - tests/fuzz/EngineFuzz.cpp: any bytes or code points against a backtracking matcher,
+//   and the capacity rule exactly.
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -31,8 +78,16 @@
 
 namespace engine {
 
+// Places of the live list. A list holds each state at most once, so at most stateLimit
+// places; the scan (LiveList::scan) writes the state it looks for into the place just
+// past the list, so one spare place must follow the longest list.
 inline constexpr std::int32_t liveCapacity = 10000;
+static_assert(stateLimit + 1 <= liveCapacity,
+              "the longest live list and the place the scan writes past it must fit");
+
+// Marks, indexed by state number 1 to stateLimit; entry 0 is unused.
 inline constexpr std::int32_t reachedCapacity = 10000;
+static_assert(stateLimit <= reachedCapacity, "every state needs a mark");
 
 // Marks a condition as rarely true, so that the compiler keeps a branch for it rather
 // than a conditional move: a predicted branch lets the next scan start at once, where
@@ -90,10 +145,11 @@ struct LiveList {
   }
 
   // The scan of isLive over the places live[0] up to end (not included). It writes x
-  // at *end, a place past the list, so the scan needs no bound check: x is live when
-  // the first place holding it lies before end. Appending x after a failed scan is
-  // then only moving end one place on. The run keeps end in a register this way, and
-  // longFrom(live), where lists start to count as long, too.
+  // at *end, the spare place past the list, so the scan needs no bound check: x is
+  // live when the first place holding it lies before end. The table must therefore
+  // hold one place more than the longest list (see liveCapacity). Appending x after
+  // a failed scan is then only moving end one place on. The run keeps end in a
+  // register this way, and longFrom(live), where lists start to count as long, too.
   [[nodiscard]] static bool scan(const std::int32_t* live, std::int32_t* end,
                                  const std::int32_t* longFrom, std::int32_t x) noexcept {
     if (end >= longFrom) [[unlikely]] return scanLong(live, end, x);
@@ -107,9 +163,13 @@ struct LiveList {
   static const std::int32_t* longFrom(const std::int32_t* live) noexcept { return live + longList; }
 
  private:
-  // Out of line: it keeps the short scan, which the runs use most, small.
-  [[nodiscard, gnu::noinline]] static bool scanLong(const std::int32_t* live, std::int32_t* end,
-                                                    std::int32_t x) noexcept {
+  // Out of line: it keeps the short scan, which the runs use most, small. It starts on
+  // a 64-byte line: an inline function is emitted in its own section, which the linker
+  // places anywhere on 16 bytes, and its block loop then straddled two lines in some
+  // programs and not in others (a run with long lists took up to two fifths longer).
+  [[nodiscard, gnu::noinline, gnu::aligned(64)]] static bool scanLong(const std::int32_t* live,
+                                                                      std::int32_t* end,
+                                                                      std::int32_t x) noexcept {
     *end = x;
 #if defined(__SSE2__)
     const __m128i key = _mm_set1_epi32(x);
@@ -130,8 +190,9 @@ struct LiveList {
 
 // The state of one call of accept, apart from the live list's count. It holds no text
 // of its own: `remaining` is a view of the caller's input, `symbol` one character.
-// Large (tens of KiB), so keep one per call on the stack; the constructor leaves the
-// tables uninitialised.
+// About 106 KiB for bytes and 125 KiB for code points (checked after the class), 78 KiB
+// of it the live list and the marks: keep one per call on the stack, not one per
+// character or state. The constructor leaves the tables uninitialised.
 template <class Char>
 class Run {
  public:
@@ -160,19 +221,34 @@ class Run {
     std::int32_t* top = list.live + list.liveCount;
     while (!remaining.empty()) {
       top = closure(list.live, top);
+      checkLength(list.live, top, F);
       observer.closed(places(list, top));
       takeFirst(remaining, symbol);
       top = step(list, top, symbol, F);
+      checkLength(list.live, top, F);
       observer.stepped(symbol, places(list, top));
     }
     top = closure(list.live, top);
+    checkLength(list.live, top, F);
     observer.closed(places(list, top));
     list.liveCount = static_cast<std::int32_t>(top - list.live);
     return list.isLive(F) ? 1 : 0;
   }
 
+  // What accept() built for a state (1 to the final state) of its last expression,
+  // read by the tests: the state's empty transitions in table order (0 for none), and
+  // where its edge that takes a character leads on c (0 when it does not take c).
+  [[nodiscard]] std::array<std::int32_t, 2> emptyTransitions(std::int32_t state) const noexcept {
+    return empties_[static_cast<std::size_t>(state)];
+  }
+  [[nodiscard]] std::int32_t stepTarget(std::int32_t state, Char c) const noexcept {
+    const Take& take = takes_[static_cast<std::size_t>(state)];
+    return takes(take, keyOf(c)) ? take.target : 0;
+  }
+  [[nodiscard]] const Automaton<Char>& automaton() const noexcept { return automaton_; }
+
  private:
-  static constexpr std::size_t stateLimit = static_cast<std::size_t>(edgeCapacity) + 1;
+  static constexpr auto tableSize = static_cast<std::size_t>(stateLimit) + 1;
 
   // What a step compares a character with: the character as an unsigned number that
   // is wide enough to hold one value no character has.
@@ -184,7 +260,8 @@ class Run {
   // none; a second one only after a first) and the edge that takes a character. No
   // state has more: a state's edges come from its own expression character (one edge
   // that takes a character, plus an empty one for a star) and from a star just before
-  // it (one empty transition back), and the star's edge is appended first.
+  // it (one empty transition back), and the star's edge is appended first. indexEdges
+  // checks this in builds with assertions.
   //
   // The closure reads only the empty transitions and the step only the other edge, so
   // they are kept in two tables of small records: for bytes each is 8 bytes, which the
@@ -207,23 +284,33 @@ class Run {
 
   // Groups the table's edges by source state, keeping table order within a state.
   void indexEdges() noexcept {
-    const auto states = static_cast<std::size_t>(automaton_.stateCount);
+    const auto states = static_cast<std::size_t>(automaton_.stateCount());
     static_assert(sizeof(Key) > sizeof(Char), "a key needs a value no character has");
     constexpr Key none = Key{1} << (8 * sizeof(Char));
     constexpr Key every = std::numeric_limits<Key>::max();
     std::fill_n(empties_.begin(), states + 1, Empties{0, 0});
     std::fill_n(takes_.begin(), states + 1, Take{0, none, every});
-    for (std::int32_t place = 1; place <= automaton_.edgeCount; ++place) {
+    for (std::int32_t place = 1; place <= automaton_.edgeCount(); ++place) {
       const edge<Char>& e = automaton_.at(place);
       const auto source = static_cast<std::size_t>(e.source);
       if (e.label.kind == LabelKind::eps) {
         Empties& empties = empties_[source];
+        assert(empties[1] == 0 && "a state has at most two empty transitions");
         empties[empties[0] == 0 ? 0 : 1] = e.target;
       } else {
+        assert(takes_[source].target == 0 && "a state has at most one edge that takes a character");
         takes_[source] = {e.target, keyOf(e.label.character),
                           e.label.kind == LabelKind::any ? Key{0} : every};
       }
     }
+  }
+
+  // The live list holds each of the F states at most once, so the spare place past it,
+  // which the scan writes, lies inside `live` (see liveCapacity).
+  static void checkLength([[maybe_unused]] const std::int32_t* places,
+                          [[maybe_unused]] const std::int32_t* top,
+                          [[maybe_unused]] std::int32_t F) noexcept {
+    assert(top - places <= F && "more live places than states: a state is live twice");
   }
 
   static void takeFirst(View& remaining, Char& symbol) noexcept {
@@ -293,13 +380,24 @@ class Run {
 
   Automaton<Char> automaton_;
   // Indexed by state number; entry 0 is unused.
-  std::array<Empties, stateLimit + 1> empties_;
-  std::array<Take, stateLimit + 1> takes_;
-  // The live list's places; place p is live[p - 1].
-  std::array<std::int32_t, liveCapacity> live;
+  std::array<Empties, tableSize> empties_;
+  std::array<Take, tableSize> takes_;
+  // The live list's places; place p is live[p - 1]. They start on a 64-byte cache
+  // line, so that each block of 16 places the long scan compares is one whole line.
+  // Left to where the caller's stack happens to put it, the list straddles lines and a
+  // run with long lists (333 stars: bench/run.sh's stars333) takes up to two fifths
+  // longer, depending only on the stack depth at the call.
+  alignas(64) std::array<std::int32_t, liveCapacity> live;
   // One mark per state number (see LiveList); entry 0 is unused.
   std::array<std::uint32_t, reachedCapacity + 1> reached;
 };
+
+#if defined(__x86_64__) || defined(__aarch64__)
+// The sizes the comment on Run gives, to the nearest KiB, kept true on the 64-bit
+// targets it was measured on: a change to the tables must update that comment.
+static_assert((sizeof(Run<char>) + 512) / 1024 == 106, "update the size in Run's comment");
+static_assert((sizeof(Run<char32_t>) + 512) / 1024 == 125, "update the size in Run's comment");
+#endif
 
 // accept with an observer of the live list, for tests and tools.
 template <class Char, class Observer>

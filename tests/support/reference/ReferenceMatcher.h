@@ -6,7 +6,8 @@
 // advancing a position, so that taking a character costs the same at any length.
 //
 // The benchmarks compare the engine's speed with it, and the tests compare the
-// engine's live list with its live list, place by place.
+// engine's live list with its live list, place by place. It is a yardstick for both,
+// kept here in the tests' support (the engine_reference library), never shipped.
 
 #include <cstddef>
 #include <cstdint>
