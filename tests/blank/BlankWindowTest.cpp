@@ -2,6 +2,8 @@
 // colour, and a client area that stays empty whatever the user does.
 
 #include "TForm1.h"
+#include "ToolkitTestMain.h"
+#include "WidgetHelpers.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -28,12 +30,6 @@ QSet<QRgb> coloursOf(QWidget* widget) {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
   return colours;
-}
-
-QScrollArea* scrollAreaOf(TForm* form) {
-  for (QWidget* w = form->ClientArea(); w; w = w->parentWidget())
-    if (auto* area = qobject_cast<QScrollArea*>(w)) return area;
-  return nullptr;
 }
 
 }  // namespace
@@ -130,7 +126,7 @@ private slots:
     Form1->resize(size);
     QApplication::processEvents();
     QCOMPARE(Form1->size(), size);  // no minimum size of the toolkit's own
-    QScrollArea* area = scrollAreaOf(Form1);
+    QScrollArea* area = toolkit_test::ScrollAreaOf(Form1);
     QVERIFY(area);
     QVERIFY(!area->horizontalScrollBar()->isVisible());
     QVERIFY(!area->verticalScrollBar()->isVisible());
@@ -168,12 +164,6 @@ private slots:
   }
 };
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication qt(argc, argv);
-  TApplication application(argc, argv);
-  BlankWindowTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+TOOLKIT_TEST_MAIN(BlankWindowTest, QtAndToolkit)
 
 #include "BlankWindowTest.moc"

@@ -3,6 +3,7 @@
 // the announcements when the verdict changes.
 
 #include "AccessibleEvents.h"
+#include "ToolkitTestMain.h"
 #include "TForm1.h"
 
 #include <QAccessible>
@@ -100,11 +101,6 @@ private slots:
   }
 };
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication qt(argc, argv);
-  QuorrinAccessibilityTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+TOOLKIT_TEST_MAIN(QuorrinAccessibilityTest, QtOnly)
 
 #include "test_quorrin_accessibility.moc"

@@ -4,6 +4,8 @@
 // refuses, and scrolling when the window is made small.
 
 #include "TForm1.h"
+#include "ToolkitTestMain.h"
+#include "WidgetHelpers.h"
 
 #include "engine/Accept.h"
 
@@ -70,42 +72,6 @@ class QuorrinWindowTest : public QObject {
   QString focusName() const {
     QWidget* w = QApplication::focusWidget();
     return w ? w->objectName() : QStringLiteral("(none)");
-  }
-
-  // Opens the edit's own context menu the way a right click does and picks
-  // the entry with the given label ("Undo", "Paste", "Select All", ...).
-  void chooseFromContextMenu(TEdit* edit, const QString& entry) {
-    bool chosen = false;
-    QStringList available;
-    QTimer::singleShot(0, this, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu) return;
-      for (QAction* action : menu->actions()) {
-        const QString label = action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
-        if (action->isSeparator()) continue;
-        available << label + (action->isEnabled() ? "" : " (disabled)");
-        if (label == entry && action->isEnabled()) {
-          menu->setActiveAction(action);
-          QTest::keyClick(menu, Qt::Key_Return);
-          chosen = true;
-          return;
-        }
-      }
-      menu->close();
-    });
-    const QPoint at = edit->rect().center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
-    QApplication::sendEvent(edit, &event);
-    QApplication::processEvents();
-    QVERIFY2(chosen, qPrintable(QStringLiteral("no enabled context menu entry \"%1\"; entries: %2")
-                                    .arg(entry, available.join(", "))));
-  }
-
-  QAbstractScrollArea* scrollArea() const {
-    for (QWidget* w = form->ClientArea(); w; w = w->parentWidget()) {
-      if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) return area;
-    }
-    return nullptr;
   }
 
 private slots:
@@ -418,7 +384,7 @@ private slots:
     } else if (action == "ctrl+shift+z") {
       press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     } else if (action.startsWith("menu:")) {
-      chooseFromContextMenu(edit, action.mid(5));
+      toolkit_test::ChooseFromContextMenu(edit, action.mid(5));
     } else if (action == "left") {
       press(Qt::Key_Left);
     } else if (action == "home+end") {
@@ -602,7 +568,7 @@ private slots:
 
     form->resize(size);
     QApplication::processEvents();
-    QAbstractScrollArea* area = scrollArea();
+    QAbstractScrollArea* area = toolkit_test::ScrollAreaOf(form);
     QVERIFY2(area != nullptr, "the client area is not scrollable");
     QCOMPARE(area->horizontalScrollBar()->isVisible(), horizontal);
     QCOMPARE(area->verticalScrollBar()->isVisible(), vertical);
@@ -619,5 +585,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(QuorrinWindowTest)
+TOOLKIT_TEST_MAIN(QuorrinWindowTest, QtOnly)
 #include "test_quorrin_window.moc"

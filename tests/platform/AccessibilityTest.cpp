@@ -4,6 +4,7 @@
 // layout rule is checked on the real loading path.
 
 #include "AccessibleEvents.h"
+#include "ToolkitTestMain.h"
 #include "TestForms.h"
 
 #include <QAccessible>
@@ -250,12 +251,6 @@ private slots:
   }
 };
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication qt(argc, argv);
-  TApplication application(argc, argv);
-  AccessibilityTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+TOOLKIT_TEST_MAIN(AccessibilityTest, QtAndToolkit)
 
 #include "AccessibilityTest.moc"

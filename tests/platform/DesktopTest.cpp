@@ -4,6 +4,7 @@
 // without one and run all the same.
 
 #include "platform/Desktop.h"
+#include "ToolkitTestMain.h"
 #include "platform/Forms.h"
 
 #include <QApplication>
@@ -207,12 +208,6 @@ private slots:
   }
 };
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication qt(argc, argv);
-  TApplication application(argc, argv);
-  DesktopTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+TOOLKIT_TEST_MAIN(DesktopTest, QtAndToolkit)
 
 #include "DesktopTest.moc"

@@ -4,6 +4,8 @@
 // German, an Arabic and a Swahili locale (Qt has no catalogue for Swahili).
 
 #include "TestForms.h"
+#include "ToolkitTestMain.h"
+#include "WidgetHelpers.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -15,20 +17,6 @@
 
 class LanguageTest : public QObject {
   Q_OBJECT
-
-  // The entries of an edit's standard context menu, as shown.
-  static QStringList contextMenuOf(TEdit* edit) {
-    const QPoint at = edit->rect().center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
-    QApplication::sendEvent(edit, &event);
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) return {};
-    QStringList entries;
-    for (const QAction* action : menu->actions())
-      if (!action->isSeparator()) entries << action->text();
-    menu->close();
-    return entries;
-  }
 
   static QImage picture(Qt::LayoutDirection direction) {
     const Qt::LayoutDirection before = QGuiApplication::layoutDirection();
@@ -67,7 +55,7 @@ private slots:
     form.LoadFromResource();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const QStringList entries = contextMenuOf(form.Edit1);
+    const QStringList entries = toolkit_test::ContextMenuEntries(form.Edit1);
     QVERIFY2(entries.size() >= 3, qPrintable(entries.join(QLatin1Char('|'))));
     if (language == QLocale::Arabic) {
       QVERIFY2(!entries[0].startsWith(QLatin1String("&Undo")), qPrintable(entries[0]));
@@ -98,11 +86,6 @@ private slots:
   }
 };
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  TApplication application(argc, argv);
-  LanguageTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+TOOLKIT_TEST_MAIN(LanguageTest, AsAProgram)
 
 #include "LanguageTest.moc"

@@ -2,6 +2,8 @@
 // platform, driven with real key and mouse events.
 
 #include "TestForms.h"
+#include "ToolkitTestMain.h"
+#include "WidgetHelpers.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,6 +24,9 @@
 #include <cmath>
 #include <memory>
 
+using toolkit_test::ChooseFromContextMenu;
+using toolkit_test::ScrollAreaOf;
+
 namespace {
 
 // A pixel as 0xRRGGBB, to compare with a palette colour whatever its colour model.
@@ -29,12 +34,6 @@ QString rgbAt(const QImage& image, int x, int y) { return image.pixelColor(x, y)
 
 int fittedWidth(const QFont& font, const QString& text) {
   return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
-}
-
-QScrollArea* scrollAreaOf(TForm* form) {
-  for (QWidget* w = form->ClientArea(); w; w = w->parentWidget())
-    if (auto* area = qobject_cast<QScrollArea*>(w)) return area;
-  return nullptr;
 }
 
 }  // namespace
@@ -59,25 +58,6 @@ class WidgetTest : public QObject {
   }
 
   QWidget* control(const QString& name) const { return form->findChild<QWidget*>(name); }
-
-  // Picks an entry of the edit's standard context menu with the keyboard.
-  void chooseFromContextMenu(TEdit* edit, const QString& entry) {
-    const QPoint at = edit->rect().center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
-    QApplication::sendEvent(edit, &event);
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    QVERIFY2(menu, "the edit opened no context menu");
-    QAction* chosen = nullptr;
-    for (QAction* action : menu->actions()) {
-      QString text = action->text();
-      text.remove(QLatin1Char('&'));
-      if (text.startsWith(entry) && action->isEnabled()) chosen = action;
-    }
-    QVERIFY2(chosen, qPrintable(QStringLiteral("no enabled entry %1 in the context menu").arg(entry)));
-    menu->setActiveAction(chosen);
-    QTest::keyClick(menu, Qt::Key_Return);
-    QApplication::processEvents();
-  }
 
 private slots:
   void initTestCase() {
@@ -301,7 +281,7 @@ private slots:
     showForm();
     form->resize(size);
     QApplication::processEvents();
-    QScrollArea* area = scrollAreaOf(form.get());
+    QScrollArea* area = ScrollAreaOf(form.get());
     QVERIFY(area);
     QCOMPARE(area->horizontalScrollBar()->isVisible(), horizontal);
     QCOMPARE(area->verticalScrollBar()->isVisible(), vertical);
@@ -542,12 +522,12 @@ private slots:
       key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     } else if (action == QLatin1String("menu paste")) {
       key(Qt::Key_End);
-      chooseFromContextMenu(edit, QStringLiteral("Paste"));
+      ChooseFromContextMenu(edit, QStringLiteral("Paste"));
     } else if (action == QLatin1String("menu delete")) {
-      chooseFromContextMenu(edit, QStringLiteral("Delete"));
+      ChooseFromContextMenu(edit, QStringLiteral("Delete"));
     } else if (action == QLatin1String("menu undo")) {
       key(Qt::Key_X);
-      chooseFromContextMenu(edit, QStringLiteral("Undo"));
+      ChooseFromContextMenu(edit, QStringLiteral("Undo"));
     } else if (action == QLatin1String("move")) {
       key(Qt::Key_Home);
       key(Qt::Key_Right);
@@ -768,12 +748,6 @@ private slots:
   }
 };
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication qt(argc, argv);
-  TApplication application(argc, argv);
-  WidgetTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+TOOLKIT_TEST_MAIN(WidgetTest, QtAndToolkit)
 
 #include "WidgetTest.moc"
