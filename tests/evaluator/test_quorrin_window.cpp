@@ -118,6 +118,7 @@ private slots:
     QTest::addColumn<QString>("family");
 
     const QString sans = QStringLiteral("MS Sans Serif");
+    // clang-format off
     QTest::newRow("Label1") << "Label1" << "TLabel" << QRect(202, 32, 24, 13) << true << "Input" << 11 << false << sans;
     QTest::newRow("Label2") << "Label2" << "TLabel" << QRect(190, 75, 51, 13) << true << "Expression" << 11 << false << sans;
     QTest::newRow("res") << "res" << "TLabel" << QRect(155, 192, 80, 26) << true << "    result" << 23 << true
@@ -128,6 +129,7 @@ private slots:
     QTest::newRow("Edit2") << "Edit2" << "TEdit" << QRect(53, 90, 313, 21) << false << "a*o?d" << 11 << false << sans;
     QTest::newRow("Button1") << "Button1" << "TButton" << QRect(181, 120, 73, 33) << false << "Evaluate" << 13 << true
                              << sans;
+    // clang-format on
   }
 
   void loadedLayout() {
@@ -225,6 +227,7 @@ private slots:
     QTest::addColumn<QString>("expression");
     QTest::addColumn<QString>("verdict");
 
+    // clang-format off
     QTest::newRow("sample") << "android" << "a*o?d" << "ACCEPTED";
     QTest::newRow("input upper, expression lower") << "abc" << "a*" << "ACCEPTED";
     QTest::newRow("the same texts swapped") << "a*" << "abc" << "REJECTED";
@@ -247,6 +250,7 @@ private slots:
     QTest::newRow("NUL is an ordinary character") << QString(QChar(0)) + "a" << "?a" << "ACCEPTED";
     QTest::newRow("at capacity: 333 stars and a letter") << "ba" << QString(333, '*') + "a" << "ACCEPTED";
     QTest::newRow("at capacity: 1000 letters, one short") << QString(999, 'a') << QString(1000, 'a') << "REJECTED";
+    // clang-format on
   }
 
   void evaluate() {
@@ -429,6 +433,7 @@ private slots:
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QString>("selected");
 
+    // clang-format off
     QTest::newRow("Tab") << QList<int>{Qt::Key_Tab} << "Edit2" << "a*o?d";
     QTest::newRow("Tab Tab") << QList<int>{Qt::Key_Tab, Qt::Key_Tab} << "Button1" << "";
     QTest::newRow("Tab cycles back") << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab} << "Edit1" << "android";
@@ -437,6 +442,7 @@ private slots:
     QTest::newRow("Shift+Tab cycles back") << QList<int>{-Qt::Key_Tab, -Qt::Key_Tab, -Qt::Key_Tab} << "Edit1"
                                            << "android";
     QTest::newRow("there and back") << QList<int>{Qt::Key_Tab, -Qt::Key_Tab} << "Edit1" << "android";
+    // clang-format on
   }
 
   void tabOrder() {

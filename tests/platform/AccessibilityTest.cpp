@@ -90,6 +90,7 @@ private slots:
     QTest::addColumn<QStringList>("captions");  // per edit "Edit=Label", or "Edit=" for none
 
     const QString edit1 = edit("Edit1", 20, 30);  // x 20..220, y 30..51
+    // clang-format off
     QTest::newRow("above, overlapping") << label("Label1", 40, 10, "Name") + edit1 << QStringList{"Edit1=Label1"};
     QTest::newRow("touching the edit's top") << label("Label1", 40, 17, "Name") + edit1 << QStringList{"Edit1=Label1"};
     QTest::newRow("left, overlapping") << label("Label1", 0, 34, "N") + edit("Edit1", 40, 30)
@@ -102,17 +103,22 @@ private slots:
     QTest::newRow("the nearer of two above") << label("Far", 40, 0, "Far") + label("Near", 40, 15, "Near") + edit1
                                              << QStringList{"Edit1=Near"};
     QTest::newRow("left nearer than above") << label("Above", 120, 0, "Above") + label("Left", 0, 124, "L") +
+    // clang-format on
                                                    edit("Edit1", 100, 120)
                                             << QStringList{"Edit1=Left"};
+    // clang-format off
     QTest::newRow("above nearer than left") << label("Above", 120, 104, "Above") + label("Left", 0, 124, "L") +
+    // clang-format on
                                                    edit("Edit1", 100, 120)
                                             << QStringList{"Edit1=Above"};
+    // clang-format off
     QTest::newRow("one label over two stacked edits") << label("Label1", 40, 10, "Name") + edit1 + edit("Edit2", 20, 60)
                                                       << QStringList{"Edit1=Label1", "Edit2="};
     QTest::newRow("two captioned edits, as in a stacked form")
         << label("Label1", 40, 10, "Input") + edit1 + label("Label2", 40, 55, "Expression") + edit("Edit2", 20, 70)
         << QStringList{"Edit1=Label1", "Edit2=Label2"};
     QTest::newRow("a button in between") << label("Label1", 40, 0, "Name") + button("Button1", 20, 15) +
+    // clang-format on
                                                 edit("Edit1", 20, 45)
                                          << QStringList{"Edit1="};
     QTest::newRow("side by side, each captioned from the left")
@@ -216,6 +222,7 @@ private slots:
   void readoutIsAStatusDisplay_data() {
     QTest::addColumn<QString>("objects");
     QTest::addColumn<bool>("readout");  // of Label1
+    // clang-format off
     QTest::newRow("alone in a bevel") << bevel("Bevel1", 10, 100, 170, 41) + label("Label1", 40, 110, "result") << true;
     QTest::newRow("alone in a bevel, empty") << bevel("Bevel1", 10, 100, 170, 41) + label("Label1", 40, 110, "")
                                              << true;
@@ -229,6 +236,7 @@ private slots:
         << false;
     QTest::newRow("alone in a bevel but captioning an edit below it")
         << bevel("Bevel1", 10, 100, 170, 41) + label("Label1", 40, 110, "Name") + edit("Edit1", 20, 160) << false;
+    // clang-format on
   }
 
   void readoutIsAStatusDisplay() {

@@ -66,6 +66,7 @@ private slots:
     QTest::addColumn<bool>("platformArgument");
     QTest::addColumn<QByteArray>("expected");
     const QByteArray xcb = "xcb;wayland";
+    // clang-format off
     QTest::newRow("Wayland session with XWayland") << QByteArray() << QByteArray(":0") << QByteArray("wayland-0")
                                                    << QByteArray("wayland") << false << xcb;
     QTest::newRow("Wayland display, session type unset")
@@ -84,6 +85,7 @@ private slots:
                                           << QByteArray("wayland") << false << QByteArray();
     QTest::newRow("user passed -platform") << QByteArray() << QByteArray(":0") << QByteArray("wayland-0")
                                            << QByteArray("wayland") << true << QByteArray();
+    // clang-format on
   }
   void preferredPlatform() {
     QFETCH(QByteArray, qpaPlatform);
@@ -132,6 +134,7 @@ private slots:
     const auto missing = [](const char* name) {
       return QStringLiteral("Could not find the Qt platform plugin \"%1\" in \"\"").arg(QLatin1String(name));
     };
+    // clang-format off
     QTest::newRow("no display at all")
         << QByteArray() << QByteArray() << false
         << QStringList{QStringLiteral("could not connect to display "), failed("xcb"), fatal}
@@ -148,6 +151,7 @@ private slots:
     QTest::newRow("an unknown platform in QT_QPA_PLATFORM")
         << QByteArray(":0") << QByteArray() << false << QStringList{missing("nonesuch"), fatal}
         << QStringList{QStringLiteral("there is no Qt platform \"nonesuch\", which QT_QPA_PLATFORM asks for"),
+    // clang-format on
                        QStringLiteral("(installed: minimal, offscreen, xcb)")};
     QTest::newRow("an unknown platform after -platform")
         << QByteArray(":0") << QByteArray() << true << QStringList{missing("nonesuch"), fatal}

@@ -14,7 +14,7 @@
 namespace {
 
 // The classes whose properties a description stores, and the font gadget.
-const QMetaObject* const kPublishing[] = {&TForm::staticMetaObject, &TEdit::staticMetaObject,
+const QMetaObject* const kPublishing[] = {&TForm::staticMetaObject,  &TEdit::staticMetaObject,
                                           &TLabel::staticMetaObject, &TButton::staticMetaObject,
                                           &TBevel::staticMetaObject, &TFont::staticMetaObject};
 
@@ -43,24 +43,36 @@ TEST_P(LimitEdges, AllowExactlyTheirRanges) {
   EXPECT_EQ(limit->Allows(GetParam().value), GetParam().allowed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ends, LimitEdges,
-    testing::Values(Edge{"position", geometry::lowestPosition - 1, false}, Edge{"position", geometry::lowestPosition, true},
-                    Edge{"position", geometry::highestPosition, true}, Edge{"position", geometry::highestPosition + 1, false},
-                    Edge{"size", -1, false}, Edge{"size", 0, true}, Edge{"size", geometry::largestSize, true},
-                    Edge{"size", geometry::largestSize + 1, false}, Edge{"density", geometry::lowestDensity - 1, false},
-                    Edge{"density", geometry::lowestDensity, true}, Edge{"density", geometry::highestDensity, true},
-                    Edge{"density", geometry::highestDensity + 1, false}, Edge{"textHeight", 0, false},
-                    Edge{"textHeight", 1, true}, Edge{"tabOrder", -1, false}, Edge{"tabOrder", 0, true},
-                    Edge{"fontHeight", -geometry::largestFontHeight - 1, false},
-                    Edge{"fontHeight", -geometry::largestFontHeight, true}, Edge{"fontHeight", -1, true},
-                    Edge{"fontHeight", 0, false}, Edge{"fontHeight", 1, true},
-                    Edge{"fontHeight", geometry::largestFontHeight, true},
-                    Edge{"fontHeight", geometry::largestFontHeight + 1, false}),
-    [](const testing::TestParamInfo<Edge>& param) {
-      const int value = param.param.value;
-      return std::string(param.param.limit) + (value < 0 ? "_minus_" : "_") + std::to_string(value < 0 ? -value : value);
-    });
+const Edge kEdges[] = {
+    {"position", geometry::lowestPosition - 1, false},
+    {"position", geometry::lowestPosition, true},
+    {"position", geometry::highestPosition, true},
+    {"position", geometry::highestPosition + 1, false},
+    {"size", -1, false},
+    {"size", 0, true},
+    {"size", geometry::largestSize, true},
+    {"size", geometry::largestSize + 1, false},
+    {"density", geometry::lowestDensity - 1, false},
+    {"density", geometry::lowestDensity, true},
+    {"density", geometry::highestDensity, true},
+    {"density", geometry::highestDensity + 1, false},
+    {"textHeight", 0, false},
+    {"textHeight", 1, true},
+    {"tabOrder", -1, false},
+    {"tabOrder", 0, true},
+    {"fontHeight", -geometry::largestFontHeight - 1, false},
+    {"fontHeight", -geometry::largestFontHeight, true},
+    {"fontHeight", -1, true},
+    {"fontHeight", 0, false},
+    {"fontHeight", 1, true},
+    {"fontHeight", geometry::largestFontHeight, true},
+    {"fontHeight", geometry::largestFontHeight + 1, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ends, LimitEdges, testing::ValuesIn(kEdges), [](const testing::TestParamInfo<Edge>& param) {
+  const int value = param.param.value;
+  return std::string(param.param.limit) + (value < 0 ? "_minus_" : "_") + std::to_string(value < 0 ? -value : value);
+});
 
 TEST(Limits, TextsLimitedToNotBlank) {
   const limits::Limit* face = limits::Find("faceName");

@@ -554,12 +554,14 @@ private slots:
   void handlerExceptionsGoToTheErrorBox_data() {
     QTest::addColumn<int>("failure");
     QTest::addColumn<QString>("message");
+    // clang-format off
     QTest::newRow("standard exception") << int(TTestForm::Failure::StdException)
                                         << "The evaluation failed: the pattern is too long.";
     QTest::newRow("out of memory") << int(TTestForm::Failure::BadAlloc)
                                    << "Out of memory. Close other programs and try again.";
     QTest::newRow("not an exception class") << int(TTestForm::Failure::NotAnException)
                                             << "An unknown error occurred; the operation was not completed.";
+    // clang-format on
   }
   void handlerExceptionsGoToTheErrorBox() {
     QFETCH(int, failure);
@@ -650,6 +652,7 @@ private slots:
   void defaultTitle_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
+    // clang-format off
     QTest::newRow("upper case with extension") << "MABBLE.EXE" << "Mabble";
     QTest::newRow("several dots") << "my.app.bin" << "my";
     QTest::newRow("directory dropped") << "/usr/local/bin/Mabble" << "Mabble";
@@ -659,6 +662,7 @@ private slots:
     QTest::newRow("non-ASCII letters") << QString::fromUtf8("ÉCOLE.EXE") << QString::fromUtf8("École");
     QTest::newRow("leading dot") << ".hidden" << "";
     QTest::newRow("empty") << "" << "";
+    // clang-format on
   }
   void defaultTitle() {
     QFETCH(QString, path);

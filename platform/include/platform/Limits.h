@@ -50,16 +50,18 @@ QString faceNameWords(const Limit&);
 
 inline constexpr int largestInt = std::numeric_limits<int>::max();
 
+// One limit a line.
+// clang-format off
 inline constexpr Limit kLimits[] = {
-    {"position", {{{geometry::lowestPosition, geometry::highestPosition}}}, 1, false, &positionWords},
-    {"size", {{{0, geometry::largestSize}}}, 1, false, &sizeWords},
-    {"density", {{{geometry::lowestDensity, geometry::highestDensity}}}, 1, false, &densityWords},
-    {"textHeight", {{{1, largestInt}}}, 1, false, &textHeightWords},
-    {"tabOrder", {{{0, largestInt}}}, 1, false, &tabOrderWords},
-    {"fontHeight", {{{-geometry::largestFontHeight, -1}, {1, geometry::largestFontHeight}}}, 2, false,
-     &fontHeightWords},
-    {"faceName", {}, 0, true, &faceNameWords},
+    {"position",   {{{geometry::lowestPosition, geometry::highestPosition}}}, 1, false, &positionWords},
+    {"size",       {{{0, geometry::largestSize}}},                            1, false, &sizeWords},
+    {"density",    {{{geometry::lowestDensity, geometry::highestDensity}}},   1, false, &densityWords},
+    {"textHeight", {{{1, largestInt}}},                                       1, false, &textHeightWords},
+    {"tabOrder",   {{{0, largestInt}}},                                       1, false, &tabOrderWords},
+    {"fontHeight", {{{-geometry::largestFontHeight, -1}, {1, geometry::largestFontHeight}}}, 2, false, &fontHeightWords},
+    {"faceName",   {},                                                        0, true,  &faceNameWords},
 };
+// clang-format on
 
 // The limit of that name, or null.
 constexpr const Limit* Find(std::string_view name) {
@@ -74,4 +76,4 @@ constexpr const Limit* Find(std::string_view name) {
 // its Q_PROPERTY: the loader finds it as a class info named after the property.
 #define T_LIMITED_BY(property, limit) \
   Q_CLASSINFO(#property, #limit)      \
-  static_assert(::limits::Find(#limit) != nullptr, "the limit " #limit " of " #property " is not declared in Limits.h");
+  static_assert(::limits::Find(#limit) != nullptr, "the limit " #limit " of " #property " is not in Limits.h");
