@@ -75,8 +75,8 @@ void measure(benchmark::State& state, const Case& c, const Matcher& matcher) {
   state.counters["allocs_per_call"] =
       benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
   if (!c.input.empty()) {
-    state.counters["time_per_byte"] = benchmark::Counter(
-        bytes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_byte"] =
+        benchmark::Counter(bytes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   }
 }
 
@@ -93,16 +93,14 @@ int main(int argc, char** argv) {
          return call.accept(c.expression, c.input);
        }},
       {"fnmatch",
-       [](const Case& c) {
-         return fnmatch(c.expression.c_str(), c.input.c_str(), FNM_NOESCAPE) == 0 ? 1 : 0;
-       }},
+       [](const Case& c) { return fnmatch(c.expression.c_str(), c.input.c_str(), FNM_NOESCAPE) == 0 ? 1 : 0; }},
   };
 
   for (const Case& c : all) {
     for (const auto& [name, matcher] : matchers) {
-      benchmark::RegisterBenchmark((c.name + "/" + name).c_str(),
-                                   [&c, m = matcher](benchmark::State& state) { measure(state, c, m); })
-          ->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark((c.name + "/" + name).c_str(), [&c, m = matcher](benchmark::State& state) {
+        measure(state, c, m);
+      })->Unit(benchmark::kMicrosecond);
     }
   }
 

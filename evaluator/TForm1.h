@@ -24,14 +24,14 @@ class TForm1 : public TForm {
 public:
   explicit TForm1(QObject* owner = nullptr);
 
-  TEdit* Edit1 = nullptr;    // the input
-  TLabel* Label1 = nullptr;  // "Input"
-  TEdit* Edit2 = nullptr;    // the wildcard expression
-  TLabel* Label2 = nullptr;  // "Expression"
+  TEdit* Edit1 = nullptr;      // the input
+  TLabel* Label1 = nullptr;    // "Input"
+  TEdit* Edit2 = nullptr;      // the wildcard expression
+  TLabel* Label2 = nullptr;    // "Expression"
   TButton* Button1 = nullptr;  // "Evaluate"
-  TLabel* res = nullptr;     // the verdict
-  TBevel* Bevel1 = nullptr;  // frame around the verdict
-  TBevel* Bevel2 = nullptr;  // frame around the edits and the button
+  TLabel* res = nullptr;       // the verdict
+  TBevel* Bevel1 = nullptr;    // frame around the verdict
+  TBevel* Bevel2 = nullptr;    // frame around the edits and the button
 
   // The verdict captions, character for character.
   static const QString NeutralCaption;   // "    result"

@@ -232,16 +232,20 @@ int main(int argc, char** argv) {
       first += 2;
       continue;
     }
-    fail(2, "unknown option %s; usage: startup_probe [--settle-ms N] [--timeout-ms N] [--trace] [--] program [arguments...]",
+    fail(2,
+         "unknown option %s; usage: startup_probe [--settle-ms N] [--timeout-ms N] [--trace] [--] program "
+         "[arguments...]",
          option.c_str());
   }
   if (first >= argc)
-    fail(2, "no program given; usage: startup_probe [--settle-ms N] [--timeout-ms N] [--trace] [--] program "
-            "[arguments...]");
+    fail(2,
+         "no program given; usage: startup_probe [--settle-ms N] [--timeout-ms N] [--trace] [--] program "
+         "[arguments...]");
 
   int screenNumber = 0;
   xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
-  if (xcb_connection_has_error(c)) fail(1, "cannot open the X display '%s'", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+  if (xcb_connection_has_error(c))
+    fail(1, "cannot open the X display '%s'", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
   // The connection stays ours: the program must not inherit it.
   fcntl(xcb_get_file_descriptor(c), F_SETFD, FD_CLOEXEC);
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
@@ -352,9 +356,8 @@ int main(int argc, char** argv) {
           if (frame != root && !windows.count(frame)) track(frame);
         }
       } else if (type == XCB_MAP_NOTIFY || type == XCB_UNMAP_NOTIFY) {
-        const xcb_window_t window = type == XCB_MAP_NOTIFY
-                                        ? reinterpret_cast<xcb_map_notify_event_t*>(event)->window
-                                        : reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window;
+        const xcb_window_t window = type == XCB_MAP_NOTIFY ? reinterpret_cast<xcb_map_notify_event_t*>(event)->window
+                                                           : reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window;
         const auto found = windows.find(window);
         if (found != windows.end()) {
           found->second.mapped = type == XCB_MAP_NOTIFY;
@@ -419,9 +422,10 @@ int main(int argc, char** argv) {
   const double closeMs = nowMs() - closeAt;
   xcb_disconnect(c);
 
-  std::printf("map_ms=%.3f rss_kib=%ld anon_kib=%ld file_kib=%ld pss_kib=%ld hwm_kib=%ld close_ms=%.1f exit=%d "
-              "window=0x%x\n",
-              mapMs, rss, anon, file, pss, hwm, closeMs, exitCodeOf(childStatus), *shown);
+  std::printf(
+      "map_ms=%.3f rss_kib=%ld anon_kib=%ld file_kib=%ld pss_kib=%ld hwm_kib=%ld close_ms=%.1f exit=%d "
+      "window=0x%x\n",
+      mapMs, rss, anon, file, pss, hwm, closeMs, exitCodeOf(childStatus), *shown);
   if (killed) {
     std::fprintf(stderr, "startup_probe: the program did not end within 10 s of WM_DELETE_WINDOW and was killed\n");
     return 3;

@@ -41,8 +41,7 @@ public:
   explicit FormInterface(QWidget* form) : QAccessibleWidget(form, QAccessible::Window) {}
 
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-      return widget()->property("Caption").toString();
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return widget()->property("Caption").toString();
     return QAccessibleWidget::text(t);
   }
 };
@@ -69,8 +68,7 @@ public:
     return s;
   }
 
-  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
-      QAccessible::Relation match) const override {
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override {
     auto found = QAccessibleWidget::relations(match);
     if (match & QAccessible::Labelled) {
       if (QWidget* control = label()->CaptionFor()) {
@@ -96,7 +94,7 @@ public:
   QAccessibleInterface* child(int index) const override {
     const auto children = shown();
     return index >= 0 && index < static_cast<int>(children.size()) ? children[static_cast<std::size_t>(index)]
-                                                                      : nullptr;
+                                                                   : nullptr;
   }
 
   int indexOfChild(const QAccessibleInterface* child) const override {

@@ -136,8 +136,8 @@ void TApplication::SetTitle(const QString& title) {
 }
 
 QString TApplication::DefaultTitle(const QString& executablePath) {
-  const qsizetype slash = std::max(executablePath.lastIndexOf(QLatin1Char('/')),
-                                   executablePath.lastIndexOf(QLatin1Char('\\')));
+  const qsizetype slash =
+      std::max(executablePath.lastIndexOf(QLatin1Char('/')), executablePath.lastIndexOf(QLatin1Char('\\')));
   QString name = executablePath.mid(slash + 1);
   const qsizetype dot = name.indexOf(QLatin1Char('.'));
   if (dot >= 0) name.truncate(dot);

@@ -155,8 +155,7 @@ void TButton::keyPressEvent(QKeyEvent* event) {
   // Enter clicks the focused button, like Space; outside a dialog Qt only does
   // that for default buttons.
   const int key = event->key();
-  if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
-      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
     event->accept();
     if (!event->isAutoRepeat()) click();
     return;

@@ -134,8 +134,7 @@ QString PlatformFailureMessage(const QString& program, const PlatformEnvironment
   const bool x11 = failedName == QLatin1String("xcb");
   const bool wayland = failedName.startsWith(QLatin1String("wayland"));
   if (x11 && !environment.display.isEmpty())
-    return start +
-           QStringLiteral("the X display %1 (DISPLAY) could not be opened").arg(quoted(environment.display)) +
+    return start + QStringLiteral("the X display %1 (DISPLAY) could not be opened").arg(quoted(environment.display)) +
            displayAdvice;
   if (wayland && !environment.waylandDisplay.isEmpty())
     return start +
@@ -151,9 +150,11 @@ QString PlatformFailureMessage(const QString& program, const PlatformEnvironment
                .arg(failedName, x11 ? QStringLiteral("DISPLAY") : QStringLiteral("WAYLAND_DISPLAY")) +
            displayAdvice;
   }
-  return start + QStringLiteral("the Qt platform \"%1\" could not be started; set QT_QPA_PLATFORM to another "
-                                "platform%2, or unset it.")
-                     .arg(failedName, installed.isEmpty() ? QString() : QStringLiteral(" (installed: %1)").arg(installed));
+  return start +
+         QStringLiteral(
+             "the Qt platform \"%1\" could not be started; set QT_QPA_PLATFORM to another "
+             "platform%2, or unset it.")
+             .arg(failedName, installed.isEmpty() ? QString() : QStringLiteral(" (installed: %1)").arg(installed));
 }
 
 bool InstallQtTranslations(const QLocale& locale) {

@@ -90,7 +90,8 @@ void TForm::LoadFromResource() {
 
 void TForm::LoadFromString(const QString& description, const QString& resourceName) {
   const FormObject root = ReadFormDescription(description, resourceName);
-  FormLoader loader(*this, TForm::staticMetaObject, [this] { return ClientArea(); }, resourceName);
+  FormLoader loader(
+      *this, TForm::staticMetaObject, [this] { return ClientArea(); }, resourceName);
   loader.Load(root);
   Loaded();
 }

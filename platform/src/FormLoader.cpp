@@ -30,8 +30,8 @@ const QMetaObject* controlClass(const QString& name) {
 // "A, B, C <conjunction> D".
 QString listOf(const QStringList& items, const QString& conjunction) {
   if (items.size() < 2) return items.join(QString());
-  return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QLatin1Char(' ') + conjunction +
-         QLatin1Char(' ') + items.last();
+  return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QLatin1Char(' ') + conjunction + QLatin1Char(' ') +
+         items.last();
 }
 
 // The toolkit class whose properties, with those of the classes below it, an
@@ -46,9 +46,7 @@ const QMetaObject& publishingClass(const QObject& object, const QMetaObject& for
   return *object.metaObject();
 }
 
-bool isField(const QMetaProperty& property) {
-  return (property.metaType().flags() & QMetaType::PointerToQObject) != 0;
-}
+bool isField(const QMetaProperty& property) { return (property.metaType().flags() & QMetaType::PointerToQObject) != 0; }
 
 bool isGadget(const QMetaProperty& property) {
   return (property.metaType().flags() & QMetaType::IsGadget) != 0 && property.metaType().metaObject();
@@ -140,9 +138,9 @@ void FormLoader::createControl(const FormObject& object) {
                          .arg(object.className, object.name, listOf(known, QStringLiteral("or"))));
   }
   if (names_.contains(object.name, Qt::CaseInsensitive))
-    throw EFormError(resource_, object.line,
-                     QStringLiteral("a second object named %1; expected every object to have its own name")
-                         .arg(object.name));
+    throw EFormError(
+        resource_, object.line,
+        QStringLiteral("a second object named %1; expected every object to have its own name").arg(object.name));
   names_ << object.name;
 
   QObject* created = meta->newInstance(Q_ARG(QWidget*, controlParent_()));
@@ -217,9 +215,9 @@ void FormLoader::assign(QObject& object, const FormProperty& p) {
     written = part.writeOnGadget(gadget.data(), convert(p, part, owner)) && property.write(&object, gadget);
   }
   if (!written)
-    throw EFormError(resource_, p.line,
-                     QStringLiteral("the property %1 of %2 cannot be set; expected a writable property")
-                         .arg(p.name, owner));
+    throw EFormError(
+        resource_, p.line,
+        QStringLiteral("the property %1 of %2 cannot be set; expected a writable property").arg(p.name, owner));
 }
 
 QVariant FormLoader::convert(const FormProperty& p, const QMetaProperty& target, const QString& owner) const {
@@ -289,9 +287,9 @@ QVariant FormLoader::convert(const FormProperty& p, const QMetaProperty& target,
 }
 
 void FormLoader::badValue(const FormProperty& p, const QString& owner, const QString& expected) const {
-  throw EFormError(resource_, p.line,
-                   QStringLiteral("bad value %1 for %2 of %3; expected %4")
-                       .arg(p.value.Describe(), p.name, owner, expected));
+  throw EFormError(
+      resource_, p.line,
+      QStringLiteral("bad value %1 for %2 of %3; expected %4").arg(p.value.Describe(), p.name, owner, expected));
 }
 
 QString FormLoader::ownerOf(const QObject& object) const {

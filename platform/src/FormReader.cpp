@@ -133,11 +133,11 @@ private:
   }
 
   [[noreturn]] void foreignDigit(qsizetype at) const {
-    throw EFormError(resource_, line_,
-                     QStringLiteral("the digit '%1' (U+%2) is not one of 0-9; expected a number written with "
-                                    "the digits 0 to 9")
-                         .arg(characterAt(at),
-                              QString::number(codePointAt(at), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
+    throw EFormError(
+        resource_, line_,
+        QStringLiteral("the digit '%1' (U+%2) is not one of 0-9; expected a number written with "
+                       "the digits 0 to 9")
+            .arg(characterAt(at), QString::number(codePointAt(at), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
   }
 
   // Skips white space, counting line ends: "\n", "\r\n" and a lone "\r" each
@@ -163,14 +163,11 @@ private:
 
 class Parser {
 public:
-  Parser(const QString& text, const QString& resource) : lexer_(text, resource), resource_(resource) {
-    advance();
-  }
+  Parser(const QString& text, const QString& resource) : lexer_(text, resource), resource_(resource) { advance(); }
 
   FormObject ReadDescription() {
     if (!current_.isKeyword("object"))
-      fail(QStringLiteral("expected 'object' at the start of the description but found %1")
-               .arg(current_.Describe()));
+      fail(QStringLiteral("expected 'object' at the start of the description but found %1").arg(current_.Describe()));
     FormObject root = readObject();
     if (current_.kind != Token::Kind::End)
       fail(QStringLiteral("expected nothing after the final 'end' but found %1").arg(current_.Describe()));
@@ -201,8 +198,8 @@ private:
                .arg(object.name, current_.Describe()));
     advance();
     if (current_.kind != Token::Kind::Identifier || current_.text.contains(QLatin1Char('.')))
-      fail(QStringLiteral("expected the class name of %1 after ':' but found %2")
-               .arg(object.name, current_.Describe()));
+      fail(
+          QStringLiteral("expected the class name of %1 after ':' but found %2").arg(object.name, current_.Describe()));
     object.className = current_.text;
     advance();
 
@@ -297,8 +294,8 @@ private:
         return value;
       }
       if (!current_.isSymbol(QLatin1Char(',')))
-        fail(QStringLiteral("expected ',' or ']' in the set of %1 but found %2")
-                 .arg(propertyName, current_.Describe()));
+        fail(
+            QStringLiteral("expected ',' or ']' in the set of %1 but found %2").arg(propertyName, current_.Describe()));
       advance();
     }
   }

@@ -53,8 +53,6 @@ QFont TFont::ToQFont(double scale) const {
   return font;
 }
 
-int TextHeightOf(const QFont& font) {
-  return static_cast<int>(std::ceil(QFontMetricsF(font).height() - 1e-3));
-}
+int TextHeightOf(const QFont& font) { return static_cast<int>(std::ceil(QFontMetricsF(font).height() - 1e-3)); }
 
 }  // namespace Graphics

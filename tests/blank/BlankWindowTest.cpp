@@ -52,9 +52,8 @@ class BlankWindowTest : public QObject {
 
 private slots:
   void initTestCase() {
-    Application->SetErrorBox([this](const QString& caption, const QString& message) {
-      errors << caption + QStringLiteral(": ") + message;
-    });
+    Application->SetErrorBox(
+        [this](const QString& caption, const QString& message) { errors << caption + QStringLiteral(": ") + message; });
   }
 
   void cleanup() {

@@ -101,9 +101,7 @@ const BuildCase buildCases[] = {
     {"Star", "*", {{1, 2, "?"}, {1, 2, "eps"}, {2, 1, "eps"}}, 2},
     {"Question", "?", {{1, 2, "?"}}, 2},
     // Consecutive stars are not merged: the second one joins states 2 and 3.
-    {"StarAfterStar", "**",
-     {{1, 2, "?"}, {1, 2, "eps"}, {2, 1, "eps"}, {2, 3, "?"}, {2, 3, "eps"}, {3, 2, "eps"}},
-     3},
+    {"StarAfterStar", "**", {{1, 2, "?"}, {1, 2, "eps"}, {2, 1, "eps"}, {2, 3, "?"}, {2, 3, "eps"}, {3, 2, "eps"}}, 3},
     // "eps" in an expression is three ordinary letters, not an empty transition.
     {"EpsLetters", "eps", {{1, 2, "e"}, {2, 3, "p"}, {3, 4, "s"}}, 4},
     {"CapitalLetter", "A", {{1, 2, "A"}}, 2},
@@ -201,9 +199,7 @@ void expectRefusedUnchanged(const Oversized& row) {
 }
 
 TEST_P(RefusesAnOversizedExpressionBeforeWritingAnything, Bytes) { expectRefusedUnchanged<char>(GetParam()); }
-TEST_P(RefusesAnOversizedExpressionBeforeWritingAnything, CodePoints) {
-  expectRefusedUnchanged<char32_t>(GetParam());
-}
+TEST_P(RefusesAnOversizedExpressionBeforeWritingAnything, CodePoints) { expectRefusedUnchanged<char32_t>(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Automaton, RefusesAnOversizedExpressionBeforeWritingAnything, testing::ValuesIn(oversized),
                          RowName());

@@ -56,9 +56,8 @@ TEST(Concurrency, CallsOnSeveralThreadsGiveTheSerialVerdicts) {
         const std::size_t i = (k + static_cast<std::size_t>(t) * all.size() / threadCount) % all.size();
         const Case& c = all[i];
         results[static_cast<std::size_t>(t)][i] = engine::accept(c.expression, c.input);
-        wideResults[static_cast<std::size_t>(t)][i] =
-            engine::accept(std::u32string(c.expression.begin(), c.expression.end()),
-                           std::u32string(c.input.begin(), c.input.end()));
+        wideResults[static_cast<std::size_t>(t)][i] = engine::accept(
+            std::u32string(c.expression.begin(), c.expression.end()), std::u32string(c.input.begin(), c.input.end()));
       }
     });
   }

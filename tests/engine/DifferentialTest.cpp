@@ -45,15 +45,14 @@ std::int32_t oracle(std::basic_string_view<Char> expression, std::basic_string_v
 
 template <class Char>
 class Generator {
- public:
+public:
   Generator(std::uint32_t seed, std::vector<Char> expressionAlphabet, std::vector<Char> inputAlphabet)
-      : rng_(seed), expressionAlphabet_(std::move(expressionAlphabet)),
-        inputAlphabet_(std::move(inputAlphabet)) {}
+      : rng_(seed), expressionAlphabet_(std::move(expressionAlphabet)), inputAlphabet_(std::move(inputAlphabet)) {}
 
   std::basic_string<Char> expression(std::size_t maxLength) { return text(maxLength, expressionAlphabet_); }
   std::basic_string<Char> input(std::size_t maxLength) { return text(maxLength, inputAlphabet_); }
 
- private:
+private:
   std::basic_string<Char> text(std::size_t maxLength, const std::vector<Char>& alphabet) {
     const std::size_t length = rng_() % (maxLength + 1);
     std::basic_string<Char> out;
@@ -77,9 +76,7 @@ bool agree(std::basic_string_view<Char> expression, std::basic_string_view<Char>
   const std::int32_t referenceVerdict = transcription.accept(expression, input, theirs);
   const std::int32_t plainVerdict = engine::accept(expression, input);
 
-  const auto where = [&] {
-    return "expression " + printable(expression) + ", input " + printable(input);
-  };
+  const auto where = [&] { return "expression " + printable(expression) + ", input " + printable(input); };
   EXPECT_EQ(verdict, expected) << where();
   EXPECT_EQ(plainVerdict, verdict) << where();
   EXPECT_EQ(referenceVerdict, expected) << where();
@@ -89,8 +86,7 @@ bool agree(std::basic_string_view<Char> expression, std::basic_string_view<Char>
   const auto F = static_cast<std::int32_t>(expression.size()) + 1;
   for (const auto& event : ours.events) {
     const std::set<std::int32_t> distinct(event.live.begin(), event.live.end());
-    sound = sound && distinct.size() == event.live.size() &&
-            static_cast<std::int32_t>(event.live.size()) <= F;
+    sound = sound && distinct.size() == event.live.size() && static_cast<std::int32_t>(event.live.size()) <= F;
   }
   EXPECT_TRUE(sound) << "a live list holds a state twice or more than F states: " << where();
   return verdict == expected && plainVerdict == verdict && ours.events == theirs.events && sound;

@@ -162,9 +162,7 @@ class EdgeRecords : public testing::TestWithParam<Shape> {};
 TEST_P(EdgeRecords, MatchTheTableForBytes) { expectRecordsMatchTheTable<char>(GetParam()); }
 TEST_P(EdgeRecords, MatchTheTableForCodePoints) { expectRecordsMatchTheTable<char32_t>(GetParam()); }
 TEST_P(EdgeRecords, RunLikeTheTranscriptionForBytes) { expectRunsLikeTheTranscription<char>(GetParam()); }
-TEST_P(EdgeRecords, RunLikeTheTranscriptionForCodePoints) {
-  expectRunsLikeTheTranscription<char32_t>(GetParam());
-}
+TEST_P(EdgeRecords, RunLikeTheTranscriptionForCodePoints) { expectRunsLikeTheTranscription<char32_t>(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(WorstShapes, EdgeRecords, testing::ValuesIn(shapes()), enginetest::RowName());
 

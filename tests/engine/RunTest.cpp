@@ -45,9 +45,8 @@ struct Row {
 
   friend std::ostream& operator<<(std::ostream& os, const Row& row) {
     using Char = typename Text::value_type;
-    return os << row.name << ": expression " << shown(std::basic_string_view<Char>(row.expression))
-              << ", input " << shown(std::basic_string_view<Char>(row.input)) << ", expected "
-              << row.expected;
+    return os << row.name << ": expression " << shown(std::basic_string_view<Char>(row.expression)) << ", input "
+              << shown(std::basic_string_view<Char>(row.input)) << ", expected " << row.expected;
   }
 };
 
@@ -68,8 +67,7 @@ TYPED_TEST_SUITE(RunOn, Widths, WidthName);
 template <class Char>
 std::vector<Event<Char>> workedExampleTrace() {
   // Live list after the closure before each character, then after its step.
-  const std::vector<std::vector<std::int32_t>> closed = {{1},    {2, 3}, {3, 2},   {3, 2},
-                                                         {3, 2}, {3, 4, 2}, {3, 5, 2}};
+  const std::vector<std::vector<std::int32_t>> closed = {{1}, {2, 3}, {3, 2}, {3, 2}, {3, 2}, {3, 4, 2}, {3, 5, 2}};
   const std::vector<std::vector<std::int32_t>> stepped = {{2}, {3}, {3}, {3}, {3, 4}, {3, 5}, {3, 6}};
   const std::string_view input = "android";
   std::vector<Event<Char>> events;
@@ -242,11 +240,9 @@ INSTANTIATE_TEST_SUITE_P(Run, EveryCodePointIsOneCharacter, testing::ValuesIn(co
 
 // The live list after the final closure.
 template <class Char>
-std::vector<std::int32_t> finallyLive(const std::basic_string<Char>& expression,
-                                      const std::basic_string<Char>& input) {
+std::vector<std::int32_t> finallyLive(const std::basic_string<Char>& expression, const std::basic_string<Char>& input) {
   Recorder<Char> recorder;
-  engine::acceptObserved(std::basic_string_view<Char>(expression),
-                         std::basic_string_view<Char>(input), recorder);
+  engine::acceptObserved(std::basic_string_view<Char>(expression), std::basic_string_view<Char>(input), recorder);
   return recorder.events.back().live;
 }
 
@@ -272,9 +268,7 @@ void expectTakenExactly(Char c) {
 // Every byte value, named by its value (x00 to xFF).
 class EachByteIsTakenByItsOwnLiteralAndTheWildcardOnly : public testing::TestWithParam<int> {};
 
-TEST_P(EachByteIsTakenByItsOwnLiteralAndTheWildcardOnly, Byte) {
-  expectTakenExactly(static_cast<char>(GetParam()));
-}
+TEST_P(EachByteIsTakenByItsOwnLiteralAndTheWildcardOnly, Byte) { expectTakenExactly(static_cast<char>(GetParam())); }
 
 struct ByteName {
   std::string operator()(const testing::TestParamInfo<int>& row) const {
@@ -284,8 +278,7 @@ struct ByteName {
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(Run, EachByteIsTakenByItsOwnLiteralAndTheWildcardOnly, testing::Range(0, 0x100),
-                         ByteName());
+INSTANTIATE_TEST_SUITE_P(Run, EachByteIsTakenByItsOwnLiteralAndTheWildcardOnly, testing::Range(0, 0x100), ByteName());
 
 // Code points at the edges of the planes and of the value range, named by their value.
 class EachCodePointIsTakenByItsOwnLiteralAndTheWildcardOnly : public testing::TestWithParam<char32_t> {};
@@ -301,8 +294,8 @@ struct CodePointName {
 };
 
 INSTANTIATE_TEST_SUITE_P(Run, EachCodePointIsTakenByItsOwnLiteralAndTheWildcardOnly,
-                         testing::Values(U'\0', U'\x7f', U'\xff', U'\u0100', U'\uffff', U'\U00010000',
-                                         U'\U0010FFFF', char32_t(0x7fffffff), char32_t(0xffffffff)),
+                         testing::Values(U'\0', U'\x7f', U'\xff', U'\u0100', U'\uffff', U'\U00010000', U'\U0010FFFF',
+                                         char32_t(0x7fffffff), char32_t(0xffffffff)),
                          CodePointName());
 
 template <class Text>
@@ -325,8 +318,7 @@ struct Refusal {
   std::size_t needed;
 
   friend std::ostream& operator<<(std::ostream& os, const Refusal& row) {
-    return os << row.name << ": expression " << shown(std::string_view(row.expression)) << ", needs "
-              << row.needed;
+    return os << row.name << ": expression " << shown(std::string_view(row.expression)) << ", needs " << row.needed;
   }
 };
 
@@ -338,9 +330,7 @@ const Refusal refusals[] = {
 
 class RefusesMoreThanAThousandTransitions : public testing::TestWithParam<Refusal> {};
 
-TEST_P(RefusesMoreThanAThousandTransitions, Bytes) {
-  expectRefused(GetParam().expression, GetParam().needed);
-}
+TEST_P(RefusesMoreThanAThousandTransitions, Bytes) { expectRefused(GetParam().expression, GetParam().needed); }
 
 TEST_P(RefusesMoreThanAThousandTransitions, CodePoints) {
   expectRefused(widen(GetParam().expression), GetParam().needed);
@@ -361,8 +351,7 @@ void expectSoundLiveLists(std::basic_string_view<Char> expression, std::basic_st
     const std::set<std::int32_t> distinct(event.live.begin(), event.live.end());
     EXPECT_EQ(distinct.size(), event.live.size()) << "a state is live twice: " << event;
     EXPECT_LE(static_cast<std::int32_t>(event.live.size()), F) << event;
-    EXPECT_TRUE(std::all_of(event.live.begin(), event.live.end(),
-                            [F](std::int32_t s) { return s >= 1 && s <= F; }))
+    EXPECT_TRUE(std::all_of(event.live.begin(), event.live.end(), [F](std::int32_t s) { return s >= 1 && s <= F; }))
         << event;
   }
 }
@@ -394,11 +383,8 @@ TEST_P(LiveListStaysASetOfTheAutomatonsStates, CodePoints) {
   expectSoundLiveLists<char32_t>(widen(GetParam().expression), widen(GetParam().input));
 }
 
-INSTANTIATE_TEST_SUITE_P(Run, LiveListStaysASetOfTheAutomatonsStates, testing::ValuesIn(soundLiveListCases),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(Run, LiveListStaysASetOfTheAutomatonsStates, testing::ValuesIn(soundLiveListCases), RowName());
 
-TEST(Run, LiveListStaysASetOverCodePointsOutsideAscii) {
-  expectSoundLiveLists<char32_t>(U"*ж*?*", U"жжёжж");
-}
+TEST(Run, LiveListStaysASetOverCodePointsOutsideAscii) { expectSoundLiveLists<char32_t>(U"*ж*?*", U"жжёжж"); }
 
 }  // namespace

@@ -15,8 +15,8 @@ namespace enginetest {
 
 template <class Char>
 struct Event {
-  bool step;       // false: after a closure; true: after a step
-  Char symbol;     // the character taken, for a step
+  bool step;    // false: after a closure; true: after a step
+  Char symbol;  // the character taken, for a step
   std::vector<std::int32_t> live;
 
   friend bool operator==(const Event&, const Event&) = default;
@@ -26,9 +26,7 @@ template <class Char>
 struct Recorder {
   std::vector<Event<Char>> events;
 
-  void closed(std::span<const std::int32_t> live) {
-    events.push_back({false, Char{}, {live.begin(), live.end()}});
-  }
+  void closed(std::span<const std::int32_t> live) { events.push_back({false, Char{}, {live.begin(), live.end()}}); }
   void stepped(Char symbol, std::span<const std::int32_t> live) {
     events.push_back({true, symbol, {live.begin(), live.end()}});
   }

@@ -3,8 +3,8 @@
 // the announcements when the verdict changes.
 
 #include "AccessibleEvents.h"
-#include "ToolkitTestMain.h"
 #include "TForm1.h"
+#include "ToolkitTestMain.h"
 
 #include <QAccessible>
 #include <QApplication>

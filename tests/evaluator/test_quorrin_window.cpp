@@ -80,9 +80,7 @@ private slots:
     static char name[] = "test_quorrin_window";
     static char* argv[] = {name, nullptr};
     app = std::make_unique<TApplication>(argc, argv);
-    app->SetErrorBox([this](const QString& caption, const QString& message) {
-      errors.append({caption, message});
-    });
+    app->SetErrorBox([this](const QString& caption, const QString& message) { errors.append({caption, message}); });
   }
 
   void init() {
@@ -307,33 +305,61 @@ private slots:
     QTest::addColumn<bool>("resets");
 
     for (const char* edit : {"Edit1", "Edit2"}) {
-      const auto row = [edit](const char* what) -> QTestData& { return QTest::addRow("%s: %s", edit, what) << QString(edit); };
-      row("type a letter") << "end" << "type" << true;
-      row("type over the selection") << "select" << "type" << true;
-      row("type a letter, then Backspace restores the text") << "end" << "type+backspace" << true;
-      row("Backspace") << "end" << "backspace" << true;
-      row("Delete") << "home" << "delete" << true;
-      row("Delete the selection") << "select" << "delete" << true;
-      row("cut with Ctrl+X") << "select" << "ctrl+x" << true;
-      row("cut with Shift+Delete") << "select" << "shift+delete" << true;
-      row("paste with Ctrl+V") << "end" << "ctrl+v" << true;
-      row("paste with Shift+Insert") << "end" << "shift+insert" << true;
-      row("undo with Ctrl+Z") << "typed" << "ctrl+z" << true;
-      row("redo with Ctrl+Shift+Z") << "undone" << "ctrl+shift+z" << true;
-      row("context menu Undo") << "typed" << "menu:Undo" << true;
-      row("context menu Redo") << "undone" << "menu:Redo" << true;
-      row("context menu Cut") << "select" << "menu:Cut" << true;
-      row("context menu Paste") << "end" << "menu:Paste" << true;
-      row("context menu Delete") << "select" << "menu:Delete" << true;
-      row("caret Left") << "end" << "left" << false;
-      row("caret Home and End") << "end" << "home+end" << false;
-      row("select with Shift+Home") << "end" << "shift+home" << false;
-      row("select all with Ctrl+A") << "end" << "ctrl+a" << false;
-      row("copy with Ctrl+C") << "select" << "ctrl+c" << false;
-      row("context menu Copy") << "select" << "menu:Copy" << false;
-      row("context menu Select All") << "end" << "menu:Select All" << false;
-      row("mouse click into the text") << "end" << "click" << false;
-      row("mouse double click selects a word") << "end" << "double-click" << false;
+      const auto row = [edit](const char* what) -> QTestData& {
+        return QTest::addRow("%s: %s", edit, what) << QString(edit);
+      };
+      row("type a letter") << "end"
+                           << "type" << true;
+      row("type over the selection") << "select"
+                                     << "type" << true;
+      row("type a letter, then Backspace restores the text") << "end"
+                                                             << "type+backspace" << true;
+      row("Backspace") << "end"
+                       << "backspace" << true;
+      row("Delete") << "home"
+                    << "delete" << true;
+      row("Delete the selection") << "select"
+                                  << "delete" << true;
+      row("cut with Ctrl+X") << "select"
+                             << "ctrl+x" << true;
+      row("cut with Shift+Delete") << "select"
+                                   << "shift+delete" << true;
+      row("paste with Ctrl+V") << "end"
+                               << "ctrl+v" << true;
+      row("paste with Shift+Insert") << "end"
+                                     << "shift+insert" << true;
+      row("undo with Ctrl+Z") << "typed"
+                              << "ctrl+z" << true;
+      row("redo with Ctrl+Shift+Z") << "undone"
+                                    << "ctrl+shift+z" << true;
+      row("context menu Undo") << "typed"
+                               << "menu:Undo" << true;
+      row("context menu Redo") << "undone"
+                               << "menu:Redo" << true;
+      row("context menu Cut") << "select"
+                              << "menu:Cut" << true;
+      row("context menu Paste") << "end"
+                                << "menu:Paste" << true;
+      row("context menu Delete") << "select"
+                                 << "menu:Delete" << true;
+      row("caret Left") << "end"
+                        << "left" << false;
+      row("caret Home and End") << "end"
+                                << "home+end" << false;
+      row("select with Shift+Home") << "end"
+                                    << "shift+home" << false;
+      row("select all with Ctrl+A") << "end"
+                                    << "ctrl+a" << false;
+      row("copy with Ctrl+C") << "select"
+                              << "ctrl+c" << false;
+      row("context menu Copy") << "select"
+                               << "menu:Copy" << false;
+      row("context menu Select All") << "end"
+                                     << "menu:Select All" << false;
+      row("mouse click into the text") << "end"
+                                       << "click" << false;
+      row("mouse double click selects a word") << "end"
+                                               << "double-click" << false;
     }
   }
 
@@ -534,8 +560,7 @@ private slots:
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors[0].caption, app->Title());
     // The matcher's own message, unchanged.
-    QCOMPARE(errors[0].message,
-             QString::fromStdString(engine::CapacityError(static_cast<std::size_t>(needed)).what()));
+    QCOMPARE(errors[0].message, QString::fromStdString(engine::CapacityError(static_cast<std::size_t>(needed)).what()));
     QCOMPARE(caption(), before);
     QCOMPARE(form->Edit1->text(), QStringLiteral("android"));
     QCOMPARE(form->Edit2->text(), expression);
@@ -568,8 +593,8 @@ private slots:
     QFETCH(bool, vertical);
 
     QList<QRect> before;
-    const QList<QWidget*> controls{form->Edit1, form->Label1, form->Edit2, form->Label2,
-                                   form->Button1, form->res,   form->Bevel1, form->Bevel2};
+    const QList<QWidget*> controls{form->Edit1,   form->Label1, form->Edit2,  form->Label2,
+                                   form->Button1, form->res,    form->Bevel1, form->Bevel2};
     for (QWidget* w : controls) before << w->geometry();
 
     form->resize(size);

@@ -122,8 +122,8 @@ void check(std::basic_string_view<Char> expression, std::basic_string_view<Char>
                "%s: accepted an expression needing %zu transitions: \"%s\"", kind, needed,
                printable(shownExpression).c_str());
     const std::int32_t expected = greedyMatch(expression, input) ? 1 : 0;
-    FUZZ_CHECK(verdict == expected, "%s: verdict %d, expected %d for expression \"%s\" and input \"%s\"", kind,
-               verdict, expected, printable(shownExpression).c_str(), printable(shownInput).c_str());
+    FUZZ_CHECK(verdict == expected, "%s: verdict %d, expected %d for expression \"%s\" and input \"%s\"", kind, verdict,
+               expected, printable(shownExpression).c_str(), printable(shownInput).c_str());
   } catch (const engine::CapacityError& error) {
     FUZZ_CHECK(needed > static_cast<std::size_t>(engine::edgeCapacity),
                "%s: refused an expression needing %zu transitions: %s", kind, needed, error.what());

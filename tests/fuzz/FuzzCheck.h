@@ -8,14 +8,14 @@
 #include <cstdlib>
 
 // Stops the process when `condition` fails, saying what was expected.
-#define FUZZ_CHECK(condition, ...)                                            \
-  do {                                                                        \
-    if (!(condition)) {                                                       \
-      std::fprintf(stderr, "fuzz check failed: %s\n  ", #condition);          \
-      std::fprintf(stderr, __VA_ARGS__);                                      \
-      std::fputc('\n', stderr);                                               \
-      std::abort();                                                           \
-    }                                                                         \
+#define FUZZ_CHECK(condition, ...)                                   \
+  do {                                                               \
+    if (!(condition)) {                                              \
+      std::fprintf(stderr, "fuzz check failed: %s\n  ", #condition); \
+      std::fprintf(stderr, __VA_ARGS__);                             \
+      std::fputc('\n', stderr);                                      \
+      std::abort();                                                  \
+    }                                                                \
   } while (false)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);

@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // buttons and bevels keep their stored (or scaled) size.
     const bool fitsItself = qobject_cast<TLabel*>(widget) || qobject_cast<TEdit*>(widget);
     const int largest = fitsItself ? geometry::largestExtent : geometry::largestSize;
-    FUZZ_CHECK(r.width() >= 0 && r.width() <= largest && r.height() >= 0 && r.height() <= largest,
-               "%s of size %dx%d", qPrintable(widget->objectName()), r.width(), r.height());
+    FUZZ_CHECK(r.width() >= 0 && r.width() <= largest && r.height() >= 0 && r.height() <= largest, "%s of size %dx%d",
+               qPrintable(widget->objectName()), r.width(), r.height());
   }
   const QSize extent = form->ClientArea()->minimumSize();
   FUZZ_CHECK(extent.width() <= geometry::largestExtent && extent.height() <= geometry::largestExtent,

@@ -4,8 +4,8 @@
 // layout rule is checked on the real loading path.
 
 #include "AccessibleEvents.h"
-#include "ToolkitTestMain.h"
 #include "TestForms.h"
+#include "ToolkitTestMain.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -24,7 +24,9 @@ QString header() {
       "  Font.Height = -11\n  Font.Name = 'MS Sans Serif'\n  PixelsPerInch = 96\n  TextHeight = 13\n");
 }
 
-QString quoted(QString text) { return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
+QString quoted(QString text) {
+  return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
 
 // Labels fit their width to the caption; 13 pixels high in the form font.
 QString label(const QString& name, int left, int top, const QString& caption) {
@@ -45,8 +47,9 @@ QString edit(const QString& name, int left, int top, int width = 200) {
 }
 
 QString button(const QString& name, int left, int top) {
-  return QStringLiteral("  object %1: TButton\n    Left = %2\n    Top = %3\n    Width = 75\n    Height = 25\n"
-                        "    Caption = 'Go'\n  end\n")
+  return QStringLiteral(
+             "  object %1: TButton\n    Left = %2\n    Top = %3\n    Width = 75\n    Height = 25\n"
+             "    Caption = 'Go'\n  end\n")
       .arg(name)
       .arg(left)
       .arg(top);
@@ -89,8 +92,8 @@ private slots:
     QTest::addColumn<QString>("objects");
     QTest::addColumn<QStringList>("captions");  // per edit "Edit=Label", or "Edit=" for none
 
-    const QString edit1 = edit("Edit1", 20, 30);  // x 20..220, y 30..51
-    // clang-format off
+    const QString edit1 = edit("Edit1", 20, 30);   // x 20..220, y 30..51
+                                                   // clang-format off
     QTest::newRow("above, overlapping") << label("Label1", 40, 10, "Name") + edit1 << QStringList{"Edit1=Label1"};
     QTest::newRow("touching the edit's top") << label("Label1", 40, 17, "Name") + edit1 << QStringList{"Edit1=Label1"};
     QTest::newRow("left, overlapping") << label("Label1", 0, 34, "N") + edit("Edit1", 40, 30)
@@ -103,12 +106,12 @@ private slots:
     QTest::newRow("the nearer of two above") << label("Far", 40, 0, "Far") + label("Near", 40, 15, "Near") + edit1
                                              << QStringList{"Edit1=Near"};
     QTest::newRow("left nearer than above") << label("Above", 120, 0, "Above") + label("Left", 0, 124, "L") +
-    // clang-format on
+                                                   // clang-format on
                                                    edit("Edit1", 100, 120)
                                             << QStringList{"Edit1=Left"};
     // clang-format off
     QTest::newRow("above nearer than left") << label("Above", 120, 104, "Above") + label("Left", 0, 124, "L") +
-    // clang-format on
+                                                   // clang-format on
                                                    edit("Edit1", 100, 120)
                                             << QStringList{"Edit1=Above"};
     // clang-format off
@@ -118,7 +121,7 @@ private slots:
         << label("Label1", 40, 10, "Input") + edit1 + label("Label2", 40, 55, "Expression") + edit("Edit2", 20, 70)
         << QStringList{"Edit1=Label1", "Edit2=Label2"};
     QTest::newRow("a button in between") << label("Label1", 40, 0, "Name") + button("Button1", 20, 15) +
-    // clang-format on
+                                                // clang-format on
                                                 edit("Edit1", 20, 45)
                                          << QStringList{"Edit1="};
     QTest::newRow("side by side, each captioned from the left")

@@ -3,8 +3,8 @@
 // in CMakeLists.txt), as a program is; the other toolkit tests are built
 // without one and run all the same.
 
-#include "platform/Desktop.h"
 #include "ToolkitTestMain.h"
+#include "platform/Desktop.h"
 #include "platform/Forms.h"
 
 #include <QApplication>
@@ -151,7 +151,7 @@ private slots:
     QTest::newRow("an unknown platform in QT_QPA_PLATFORM")
         << QByteArray(":0") << QByteArray() << false << QStringList{missing("nonesuch"), fatal}
         << QStringList{QStringLiteral("there is no Qt platform \"nonesuch\", which QT_QPA_PLATFORM asks for"),
-    // clang-format on
+                       // clang-format on
                        QStringLiteral("(installed: minimal, offscreen, xcb)")};
     QTest::newRow("an unknown platform after -platform")
         << QByteArray(":0") << QByteArray() << true << QStringList{missing("nonesuch"), fatal}

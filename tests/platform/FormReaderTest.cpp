@@ -84,29 +84,27 @@ TEST_P(FormReaderValues, ReadsEachKindOfValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, FormReaderValues,
-    testing::Values(
-        ValueCase{"positive", "334", FormValue::Kind::Integer, 334, "", ""},
-        ValueCase{"negative", "-11", FormValue::Kind::Integer, -11, "", ""},
-        ValueCase{"explicit_plus", "+7", FormValue::Kind::Integer, 7, "", ""},
-        ValueCase{"smallest_int", "-2147483648", FormValue::Kind::Integer, -2147483647 - 1, "", ""},
-        ValueCase{"string", "'Form1'", FormValue::Kind::String, 0, "Form1", ""},
-        ValueCase{"leading_spaces_kept", "'    result'", FormValue::Kind::String, 0, "    result", ""},
-        ValueCase{"doubled_quote", "'It''s'", FormValue::Kind::String, 0, "It's", ""},
-        ValueCase{"only_a_quote", "''''", FormValue::Kind::String, 0, "'", ""},
-        ValueCase{"empty_string", "''", FormValue::Kind::String, 0, "", ""},
-        ValueCase{"unicode_string", "'\xc3\xa9\xd0\xb6\xf0\x9f\x98\x80'", FormValue::Kind::String, 0,
-                  "\xc3\xa9\xd0\xb6\xf0\x9f\x98\x80", ""},
-        ValueCase{"identifier", "clBtnFace", FormValue::Kind::Identifier, 0, "clBtnFace", ""},
-        ValueCase{"empty_set", "[]", FormValue::Kind::Set, 0, "", ""},
-        ValueCase{"one_item", "[fsBold]", FormValue::Kind::Set, 0, "", "fsBold"},
-        ValueCase{"items_with_spaces", "[ fsBold ,fsItalic,  fsUnderline ]", FormValue::Kind::Set, 0, "",
-                  "fsBold|fsItalic|fsUnderline"}),
+    testing::Values(ValueCase{"positive", "334", FormValue::Kind::Integer, 334, "", ""},
+                    ValueCase{"negative", "-11", FormValue::Kind::Integer, -11, "", ""},
+                    ValueCase{"explicit_plus", "+7", FormValue::Kind::Integer, 7, "", ""},
+                    ValueCase{"smallest_int", "-2147483648", FormValue::Kind::Integer, -2147483647 - 1, "", ""},
+                    ValueCase{"string", "'Form1'", FormValue::Kind::String, 0, "Form1", ""},
+                    ValueCase{"leading_spaces_kept", "'    result'", FormValue::Kind::String, 0, "    result", ""},
+                    ValueCase{"doubled_quote", "'It''s'", FormValue::Kind::String, 0, "It's", ""},
+                    ValueCase{"only_a_quote", "''''", FormValue::Kind::String, 0, "'", ""},
+                    ValueCase{"empty_string", "''", FormValue::Kind::String, 0, "", ""},
+                    ValueCase{"unicode_string", "'\xc3\xa9\xd0\xb6\xf0\x9f\x98\x80'", FormValue::Kind::String, 0,
+                              "\xc3\xa9\xd0\xb6\xf0\x9f\x98\x80", ""},
+                    ValueCase{"identifier", "clBtnFace", FormValue::Kind::Identifier, 0, "clBtnFace", ""},
+                    ValueCase{"empty_set", "[]", FormValue::Kind::Set, 0, "", ""},
+                    ValueCase{"one_item", "[fsBold]", FormValue::Kind::Set, 0, "", "fsBold"},
+                    ValueCase{"items_with_spaces", "[ fsBold ,fsItalic,  fsUnderline ]", FormValue::Kind::Set, 0, "",
+                              "fsBold|fsItalic|fsUnderline"}),
     [](const testing::TestParamInfo<ValueCase>& param) { return std::string(param.param.name); });
 
 TEST(FormReader, KeywordsIgnoreCaseAndCrLfLineEndsCount) {
-  const FormObject root =
-      ReadFormDescription(QStringLiteral("OBJECT F: TF\r\n  X = 1\r\n  Object E: TEdit\r\n  END\r\nEnd"),
-                          QStringLiteral("TF"));
+  const FormObject root = ReadFormDescription(
+      QStringLiteral("OBJECT F: TF\r\n  X = 1\r\n  Object E: TEdit\r\n  END\r\nEnd"), QStringLiteral("TF"));
   ASSERT_EQ(root.children.size(), 1u);
   EXPECT_EQ(root.children[0].line, 3);
 }
@@ -150,8 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"missing_end", "object TestForm: TTestForm\n  Left = 1\n",
                   "Form resource TTESTFORM, line 3: expected 'end' to close object TestForm (opened at line 1) but "
                   "found the end of the description"},
-        Malformed{"missing_inner_end",
-                  "object TestForm: TTestForm\n  object Edit1: TEdit\n    Left = 1\nend\n",
+        Malformed{"missing_inner_end", "object TestForm: TTestForm\n  object Edit1: TEdit\n    Left = 1\nend\n",
                   "Form resource TTESTFORM, line 5: expected 'end' to close object TestForm (opened at line 1) but "
                   "found the end of the description"},
         Malformed{"trailing_text", "object TestForm: TTestForm\nend\nend\n",

@@ -49,8 +49,7 @@ TEST(Geometry, ScaledKeepsNeighboursTouchingAndClampsIntoTheStoredRanges) {
   EXPECT_EQ(left.right() + 1, right.left());
 
   const QRect whole(QPoint(INT_MIN, INT_MIN), QPoint(INT_MAX, INT_MAX));
-  const QRect clamped(geometry::lowestPosition, geometry::lowestPosition, geometry::largestSize,
-                      geometry::largestSize);
+  const QRect clamped(geometry::lowestPosition, geometry::lowestPosition, geometry::largestSize, geometry::largestSize);
   EXPECT_EQ(geometry::scaled(whole, INT_MAX, 1), clamped);
   EXPECT_EQ(geometry::scaled(whole, 1, 1), clamped);
   EXPECT_EQ(geometry::scaled(QRect(32767, 32767, 32767, 32767), 13, 1), QRect(32767, 32767, 32767, 32767));

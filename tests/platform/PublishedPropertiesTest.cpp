@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QMetaEnum>
-#include <QWidget>
 #include <QMetaProperty>
+#include <QWidget>
 
 #include <map>
 #include <set>
@@ -130,7 +130,8 @@ std::set<std::string> publishedNames(const QMetaObject& meta, const QMetaObject&
 // A value read back through the meta-object, written the way a description
 // writes it.
 std::string notation(const QMetaProperty& p, const QVariant& value) {
-  if (p.metaType() == QMetaType::fromType<TNotifyEvent>()) return value.value<TNotifyEvent>().MethodName().toStdString();
+  if (p.metaType() == QMetaType::fromType<TNotifyEvent>())
+    return value.value<TNotifyEvent>().MethodName().toStdString();
   if (p.isFlagType()) {
     const QByteArray keys = p.enumerator().valueToKeys(value.toInt());
     return "[" + keys.split('|').join(", ").toStdString() + "]";
@@ -156,8 +157,8 @@ QString description() {
   auto properties = [](const std::string& className, const char* indent) {
     QString text;
     for (const auto& [name, value] : kStored.at(className))
-      text += QStringLiteral("%1%2 = %3\n").arg(QLatin1String(indent), QString::fromStdString(name),
-                                                  QString::fromStdString(value));
+      text += QStringLiteral("%1%2 = %3\n")
+                  .arg(QLatin1String(indent), QString::fromStdString(name), QString::fromStdString(value));
     return text;
   };
   QString text = QStringLiteral("object TestForm: TTestForm\n") + properties("TForm", "  ");
@@ -168,10 +169,11 @@ QString description() {
 }
 
 TEST(PublishedProperties, TheDescriptionCoversEveryPublishedPropertyAndNothingElse) {
-  const std::map<std::string, const QMetaObject*> classes = {
-      {"TForm", &TTestForm::staticMetaObject}, {"TEdit", &TEdit::staticMetaObject},
-      {"TLabel", &TLabel::staticMetaObject},   {"TButton", &TButton::staticMetaObject},
-      {"TBevel", &TBevel::staticMetaObject}};
+  const std::map<std::string, const QMetaObject*> classes = {{"TForm", &TTestForm::staticMetaObject},
+                                                             {"TEdit", &TEdit::staticMetaObject},
+                                                             {"TLabel", &TLabel::staticMetaObject},
+                                                             {"TButton", &TButton::staticMetaObject},
+                                                             {"TBevel", &TBevel::staticMetaObject}};
   for (const auto& [className, meta] : classes) {
     SCOPED_TRACE(className);
     const QMetaObject& base = className == "TForm" ? TForm::staticMetaObject : *meta;

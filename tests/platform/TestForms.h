@@ -8,8 +8,8 @@
 #include <QString>
 
 #include <new>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 class TTestForm : public TForm {
   Q_OBJECT

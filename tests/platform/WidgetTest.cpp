@@ -334,15 +334,16 @@ private slots:
   void paintingOrder() {
     QFETCH(QPoint, at);
     QFETCH(QString, expected);
-    loadForm(QStringLiteral("object TestForm: TTestForm\n"
-                            "  Width = 300\n  Height = 300\n"
-                            "  object Upper: TBevel\n    Left = 5\n    Top = 5\n    Width = 200\n    Height = 50\n  end\n"
-                            "  object OverBevel: TLabel\n    Left = 20\n    Top = 0\n    Caption = '          '\n  end\n"
-                            "  object UnderBevel: TLabel\n    Left = 20\n    Top = 100\n    Caption = '          '\n  end\n"
-                            "  object Lower: TBevel\n    Left = 5\n    Top = 105\n    Width = 200\n    Height = 50\n  end\n"
-                            "  object Field: TEdit\n    Left = 20\n    Top = 200\n    Width = 100\n    Height = 21\n  end\n"
-                            "  object UnderEdit: TLabel\n    Left = 30\n    Top = 205\n    Caption = '          '\n  end\n"
-                            "end\n"));
+    loadForm(
+        QStringLiteral("object TestForm: TTestForm\n"
+                       "  Width = 300\n  Height = 300\n"
+                       "  object Upper: TBevel\n    Left = 5\n    Top = 5\n    Width = 200\n    Height = 50\n  end\n"
+                       "  object OverBevel: TLabel\n    Left = 20\n    Top = 0\n    Caption = '          '\n  end\n"
+                       "  object UnderBevel: TLabel\n    Left = 20\n    Top = 100\n    Caption = '          '\n  end\n"
+                       "  object Lower: TBevel\n    Left = 5\n    Top = 105\n    Width = 200\n    Height = 50\n  end\n"
+                       "  object Field: TEdit\n    Left = 20\n    Top = 200\n    Width = 100\n    Height = 21\n  end\n"
+                       "  object UnderEdit: TLabel\n    Left = 30\n    Top = 205\n    Caption = '          '\n  end\n"
+                       "end\n"));
     showForm();
     const QImage image = form->ClientArea()->grab().toImage();
     const QPalette palette = form->ClientArea()->palette();
@@ -368,8 +369,7 @@ private slots:
     QCOMPARE(label->pos(), QPoint(20, 10));
     QCOMPARE(label->width(), fittedWidth(label->font(), caption));
     QCOMPARE(label->height(), 13);
-    if (caption.startsWith(QLatin1Char(' ')))
-      QVERIFY(label->width() > fittedWidth(label->font(), caption.trimmed()));
+    if (caption.startsWith(QLatin1Char(' '))) QVERIFY(label->width() > fittedWidth(label->font(), caption.trimmed()));
   }
 
   void labelWithoutAutoSizeKeepsItsBox() {

@@ -20,17 +20,16 @@ inline constexpr std::int32_t edgeCapacity = 1000;
 // Thrown by accept() before anything is built when the expression needs more
 // transitions than the automaton can hold.
 class CapacityError : public std::length_error {
- public:
+public:
   explicit CapacityError(std::size_t needed)
-      : std::length_error("The expression needs " + std::to_string(needed) +
-                          " transitions; at most " + std::to_string(edgeCapacity) +
-                          " fit (a star takes 3, any other character 1)."),
+      : std::length_error("The expression needs " + std::to_string(needed) + " transitions; at most " +
+                          std::to_string(edgeCapacity) + " fit (a star takes 3, any other character 1)."),
         needed_(needed) {}
 
   // The number of transitions the refused expression needs.
   [[nodiscard]] std::size_t needed() const noexcept { return needed_; }
 
- private:
+private:
   std::size_t needed_;
 };
 

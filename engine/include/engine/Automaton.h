@@ -46,14 +46,13 @@ struct edge {
 // Transitions an expression needs: three for each `*`, one for any other character.
 template <class Char>
 [[nodiscard]] constexpr std::size_t edgesNeeded(std::basic_string_view<Char> expression) noexcept {
-  const auto stars =
-      static_cast<std::size_t>(std::count(expression.begin(), expression.end(), Char('*')));
+  const auto stars = static_cast<std::size_t>(std::count(expression.begin(), expression.end(), Char('*')));
   return expression.size() + 2 * stars;
 }
 
 template <class Char>
 class Automaton {
- public:
+public:
   // Leaves the table unfilled; build() fills it. Nothing is read above edgeCount.
   Automaton() noexcept {}  // NOLINT: deliberately leaves `edges_` uninitialised
 
@@ -101,7 +100,7 @@ class Automaton {
   // The final state.
   [[nodiscard]] std::int32_t finalState() const noexcept { return stateCount_; }
 
- private:
+private:
   void append(std::int32_t source, std::int32_t target, Label<Char> label) noexcept {
     ++edgeCount_;
     edges_[static_cast<std::size_t>(edgeCount_ - 1)] = {source, target, label};

@@ -82,8 +82,7 @@ namespace engine {
 // places; the scan (LiveList::scan) writes the state it looks for into the place just
 // past the list, so one spare place must follow the longest list.
 inline constexpr std::int32_t liveCapacity = 10000;
-static_assert(stateLimit + 1 <= liveCapacity,
-              "the longest live list and the place the scan writes past it must fit");
+static_assert(stateLimit + 1 <= liveCapacity, "the longest live list and the place the scan writes past it must fit");
 
 // Marks, indexed by state number 1 to stateLimit; entry 0 is unused.
 inline constexpr std::int32_t reachedCapacity = 10000;
@@ -109,8 +108,8 @@ struct NoObserver {
 // A state is marked when its entry in `reached` equals `mark`. Clearing every mark is
 // then one increment of `mark` instead of a pass over the states.
 struct LiveList {
-  std::int32_t* live;       // place p is live[p - 1]
-  std::uint32_t* reached;   // indexed by state number
+  std::int32_t* live;      // place p is live[p - 1]
+  std::uint32_t* reached;  // indexed by state number
   std::int32_t liveCount = 0;
   std::uint32_t mark = 1;
 
@@ -128,9 +127,7 @@ struct LiveList {
   }
 
   // Linear scan of places 1 to liveCount.
-  [[nodiscard]] bool isLive(std::int32_t x) noexcept {
-    return scan(live, live + liveCount, longFrom(live), x);
-  }
+  [[nodiscard]] bool isLive(std::int32_t x) noexcept { return scan(live, live + liveCount, longFrom(live), x); }
 
   // Appends x unless it is live already; marks it in every case.
   void addLive(std::int32_t x) noexcept {
@@ -150,9 +147,10 @@ struct LiveList {
   // hold one place more than the longest list (see liveCapacity). Appending x after
   // a failed scan is then only moving end one place on. The run keeps end in a
   // register this way, and longFrom(live), where lists start to count as long, too.
-  [[nodiscard]] static bool scan(const std::int32_t* live, std::int32_t* end,
-                                 const std::int32_t* longFrom, std::int32_t x) noexcept {
-    if (end >= longFrom) [[unlikely]] return scanLong(live, end, x);
+  [[nodiscard]] static bool scan(const std::int32_t* live, std::int32_t* end, const std::int32_t* longFrom,
+                                 std::int32_t x) noexcept {
+    if (end >= longFrom) [[unlikely]]
+      return scanLong(live, end, x);
     *end = x;
     while (*live != x) ++live;
     return live != end;
@@ -162,24 +160,22 @@ struct LiveList {
   static constexpr std::ptrdiff_t longList = 16;
   static const std::int32_t* longFrom(const std::int32_t* live) noexcept { return live + longList; }
 
- private:
+private:
   // Out of line: it keeps the short scan, which the runs use most, small. It starts on
   // a 64-byte line: an inline function is emitted in its own section, which the linker
   // places anywhere on 16 bytes, and its block loop then straddled two lines in some
   // programs and not in others (a run with long lists took up to two fifths longer).
-  [[nodiscard, gnu::noinline, gnu::aligned(64)]] static bool scanLong(const std::int32_t* live,
-                                                                      std::int32_t* end,
+  [[nodiscard, gnu::noinline, gnu::aligned(64)]] static bool scanLong(const std::int32_t* live, std::int32_t* end,
                                                                       std::int32_t x) noexcept {
     *end = x;
 #if defined(__SSE2__)
     const __m128i key = _mm_set1_epi32(x);
     for (; end - live >= 16; live += 16) {
       const auto* block = reinterpret_cast<const __m128i*>(live);
-      const __m128i hits =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(block), key),
-                                    _mm_cmpeq_epi32(_mm_loadu_si128(block + 1), key)),
-                       _mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(block + 2), key),
-                                    _mm_cmpeq_epi32(_mm_loadu_si128(block + 3), key)));
+      const __m128i hits = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(block), key), _mm_cmpeq_epi32(_mm_loadu_si128(block + 1), key)),
+          _mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(block + 2), key),
+                       _mm_cmpeq_epi32(_mm_loadu_si128(block + 3), key)));
       if (_mm_movemask_epi8(hits) != 0) return true;
     }
 #endif
@@ -195,7 +191,7 @@ struct LiveList {
 // character or state. The constructor leaves the tables uninitialised.
 template <class Char>
 class Run {
- public:
+public:
   using View = std::basic_string_view<Char>;
 
   Run() noexcept {}  // NOLINT: the tables are filled before they are read
@@ -247,7 +243,7 @@ class Run {
   }
   [[nodiscard]] const Automaton<Char>& automaton() const noexcept { return automaton_; }
 
- private:
+private:
   static constexpr auto tableSize = static_cast<std::size_t>(stateLimit) + 1;
 
   // What a step compares a character with: the character as an unsigned number that
@@ -278,9 +274,7 @@ class Run {
     Key care;
   };
 
-  [[nodiscard]] static bool takes(const Take& take, Key key) noexcept {
-    return ((key ^ take.want) & take.care) == 0;
-  }
+  [[nodiscard]] static bool takes(const Take& take, Key key) noexcept { return ((key ^ take.want) & take.care) == 0; }
 
   // Groups the table's edges by source state, keeping table order within a state.
   void indexEdges() noexcept {
@@ -299,16 +293,14 @@ class Run {
         empties[empties[0] == 0 ? 0 : 1] = e.target;
       } else {
         assert(takes_[source].target == 0 && "a state has at most one edge that takes a character");
-        takes_[source] = {e.target, keyOf(e.label.character),
-                          e.label.kind == LabelKind::any ? Key{0} : every};
+        takes_[source] = {e.target, keyOf(e.label.character), e.label.kind == LabelKind::any ? Key{0} : every};
       }
     }
   }
 
   // The live list holds each of the F states at most once, so the spare place past it,
   // which the scan writes, lies inside `live` (see liveCapacity).
-  static void checkLength([[maybe_unused]] const std::int32_t* places,
-                          [[maybe_unused]] const std::int32_t* top,
+  static void checkLength([[maybe_unused]] const std::int32_t* places, [[maybe_unused]] const std::int32_t* top,
                           [[maybe_unused]] std::int32_t F) noexcept {
     assert(top - places <= F && "more live places than states: a state is live twice");
   }
@@ -401,8 +393,8 @@ static_assert((sizeof(Run<char32_t>) + 512) / 1024 == 125, "update the size in R
 
 // accept with an observer of the live list, for tests and tools.
 template <class Char, class Observer>
-std::int32_t acceptObserved(std::basic_string_view<Char> expression,
-                            std::basic_string_view<Char> input, Observer& observer) {
+std::int32_t acceptObserved(std::basic_string_view<Char> expression, std::basic_string_view<Char> input,
+                            Observer& observer) {
   Run<Char> run;
   return run.accept(expression, input, observer);
 }

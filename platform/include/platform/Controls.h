@@ -85,19 +85,19 @@ Q_DECLARE_INTERFACE(TControl, "io.github.quorrin.TControl")
 
 // Left, Top, Width and Height, published alike by TForm and every control,
 // which provide the Bounds accessors, each limited to what a screen holds.
-#define T_BOUNDS_PROPERTIES                                         \
-  Q_PROPERTY(int Left READ BoundsLeft WRITE SetBoundsLeft)          \
-  T_LIMITED_BY(Left, position)                                      \
-  Q_PROPERTY(int Top READ BoundsTop WRITE SetBoundsTop)             \
-  T_LIMITED_BY(Top, position)                                       \
-  Q_PROPERTY(int Width READ BoundsWidth WRITE SetBoundsWidth)       \
-  T_LIMITED_BY(Width, size)                                         \
-  Q_PROPERTY(int Height READ BoundsHeight WRITE SetBoundsHeight)    \
+#define T_BOUNDS_PROPERTIES                                      \
+  Q_PROPERTY(int Left READ BoundsLeft WRITE SetBoundsLeft)       \
+  T_LIMITED_BY(Left, position)                                   \
+  Q_PROPERTY(int Top READ BoundsTop WRITE SetBoundsTop)          \
+  T_LIMITED_BY(Top, position)                                    \
+  Q_PROPERTY(int Width READ BoundsWidth WRITE SetBoundsWidth)    \
+  T_LIMITED_BY(Width, size)                                      \
+  Q_PROPERTY(int Height READ BoundsHeight WRITE SetBoundsHeight) \
   T_LIMITED_BY(Height, size)
 
 // Font, ParentFont, published alike by every control that shows text.
-#define T_FONT_PROPERTIES                                                  \
-  Q_PROPERTY(Graphics::TFont Font READ StoredFont WRITE SetStoredFont)     \
+#define T_FONT_PROPERTIES                                              \
+  Q_PROPERTY(Graphics::TFont Font READ StoredFont WRITE SetStoredFont) \
   Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
 
 // Single-line edit. OnChange fires for every change made by the user

@@ -19,10 +19,10 @@ class QApplication;
 // What decides the Qt platform, as found in the environment and the command
 // line when the program starts.
 struct PlatformEnvironment {
-  QByteArray qpaPlatform;     // QT_QPA_PLATFORM
-  QByteArray display;         // DISPLAY
-  QByteArray waylandDisplay;  // WAYLAND_DISPLAY
-  QByteArray sessionType;     // XDG_SESSION_TYPE
+  QByteArray qpaPlatform;         // QT_QPA_PLATFORM
+  QByteArray display;             // DISPLAY
+  QByteArray waylandDisplay;      // WAYLAND_DISPLAY
+  QByteArray sessionType;         // XDG_SESSION_TYPE
   bool platformArgument = false;  // -platform (or --platform) on the command line
 };
 

@@ -23,9 +23,9 @@
 struct FormValue {
   enum class Kind { Integer, String, Identifier, Set };
   Kind kind = Kind::Integer;
-  int integer = 0;       // Integer
-  QString text;          // String, Identifier
-  QStringList items;     // Set
+  int integer = 0;    // Integer
+  QString text;       // String, Identifier
+  QStringList items;  // Set
   int line = 0;
 
   // How the value reads in a message: 12, 'text', clBtnFace, [fsBold].

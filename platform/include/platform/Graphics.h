@@ -83,8 +83,8 @@ int TextHeightOf(const QFont& font);
 Q_DECLARE_OPERATORS_FOR_FLAGS(Graphics::TFontStyles)
 
 using Graphics::TColor;
+using Graphics::TextHeightOf;
 using Graphics::TFont;
 using Graphics::TFontCharset;
 using Graphics::TFontStyle;
 using Graphics::TFontStyles;
-using Graphics::TextHeightOf;

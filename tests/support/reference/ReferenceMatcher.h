@@ -31,11 +31,10 @@ struct edge {
 // All the state of one call; about 90 KiB, meant for the stack.
 template <class Char>
 class Call {
- public:
+public:
   // Runs expression over input and reports the live list like engine::Run does.
   template <class Observer>
-  std::int32_t accept(std::basic_string_view<Char> expression, std::basic_string_view<Char> input,
-                      Observer& observer) {
+  std::int32_t accept(std::basic_string_view<Char> expression, std::basic_string_view<Char> input, Observer& observer) {
     build(expression);
     const std::int32_t F = stateCount;
     remaining.assign(input.begin(), input.end());
@@ -59,7 +58,7 @@ class Call {
     return accept(expression, input, silent);
   }
 
- private:
+private:
   struct Silent {
     void closed(std::span<const std::int32_t>) {}
     void stepped(Char, std::span<const std::int32_t>) {}
@@ -69,9 +68,7 @@ class Call {
   static constexpr std::int32_t liveCapacity = 10000;
   static constexpr std::int32_t reachedCapacity = 10000;
 
-  std::span<const std::int32_t> liveList() const {
-    return {live + 1, static_cast<std::size_t>(liveCount)};
-  }
+  std::span<const std::int32_t> liveList() const { return {live + 1, static_cast<std::size_t>(liveCount)}; }
 
   void append(std::int32_t source, std::int32_t target, const Text<Char>& label) {
     if (edgeCount == edgeCapacity) throw std::length_error("edge table full");

@@ -7,14 +7,14 @@
 // it on through the platform integration, as Qt's own accessibility tests do,
 // and records the events instead of passing them to a bridge.
 
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
 #include <QAccessible>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <QTest>
-#include <QtGui/private/qguiapplication_p.h>
-#include <QtGui/qpa/qplatformaccessibility.h>
-#include <QtGui/qpa/qplatformintegration.h>
 
 #include <stdexcept>
 
