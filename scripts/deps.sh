@@ -5,6 +5,7 @@
 #   scripts/deps.sh            what ./run and ./test need
 #   scripts/deps.sh sanitize   also what the sanitizer stage needs (scripts/sanitize.sh)
 #   scripts/deps.sh fuzz       also what the fuzz stage needs (scripts/fuzz.sh)
+#   scripts/deps.sh format     also what the format check needs (scripts/format.sh)
 set -euo pipefail
 
 packages=(
@@ -40,8 +41,10 @@ for stage in "$@"; do
     sanitize) packages+=(libasan8 libubsan1 llvm) ;;
     # libFuzzer ships with clang's runtime libraries.
     fuzz) packages+=(clang libclang-rt-14-dev llvm) ;;
+    # Debian's clang-format, the one .clang-format is checked with.
+    format) packages+=(clang-format) ;;
     *)
-      echo "error: unknown stage '$stage'; expected sanitize or fuzz (or nothing for the plain build)" >&2
+      echo "error: unknown stage '$stage'; expected sanitize, fuzz or format (or nothing for the plain build)" >&2
       exit 2
       ;;
   esac

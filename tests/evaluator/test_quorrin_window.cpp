@@ -115,8 +115,8 @@ private slots:
     QTest::addColumn<bool>("bold");
     QTest::addColumn<QString>("family");
 
-    const QString sans = QStringLiteral("MS Sans Serif");
     // clang-format off
+    const QString sans = QStringLiteral("MS Sans Serif");
     QTest::newRow("Label1") << "Label1" << "TLabel" << QRect(202, 32, 24, 13) << true << "Input" << 11 << false << sans;
     QTest::newRow("Label2") << "Label2" << "TLabel" << QRect(190, 75, 51, 13) << true << "Expression" << 11 << false << sans;
     QTest::newRow("res") << "res" << "TLabel" << QRect(155, 192, 80, 26) << true << "    result" << 23 << true
@@ -304,63 +304,37 @@ private slots:
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("resets");
 
+    // clang-format off
     for (const char* edit : {"Edit1", "Edit2"}) {
-      const auto row = [edit](const char* what) -> QTestData& {
-        return QTest::addRow("%s: %s", edit, what) << QString(edit);
-      };
-      row("type a letter") << "end"
-                           << "type" << true;
-      row("type over the selection") << "select"
-                                     << "type" << true;
-      row("type a letter, then Backspace restores the text") << "end"
-                                                             << "type+backspace" << true;
-      row("Backspace") << "end"
-                       << "backspace" << true;
-      row("Delete") << "home"
-                    << "delete" << true;
-      row("Delete the selection") << "select"
-                                  << "delete" << true;
-      row("cut with Ctrl+X") << "select"
-                             << "ctrl+x" << true;
-      row("cut with Shift+Delete") << "select"
-                                   << "shift+delete" << true;
-      row("paste with Ctrl+V") << "end"
-                               << "ctrl+v" << true;
-      row("paste with Shift+Insert") << "end"
-                                     << "shift+insert" << true;
-      row("undo with Ctrl+Z") << "typed"
-                              << "ctrl+z" << true;
-      row("redo with Ctrl+Shift+Z") << "undone"
-                                    << "ctrl+shift+z" << true;
-      row("context menu Undo") << "typed"
-                               << "menu:Undo" << true;
-      row("context menu Redo") << "undone"
-                               << "menu:Redo" << true;
-      row("context menu Cut") << "select"
-                              << "menu:Cut" << true;
-      row("context menu Paste") << "end"
-                                << "menu:Paste" << true;
-      row("context menu Delete") << "select"
-                                 << "menu:Delete" << true;
-      row("caret Left") << "end"
-                        << "left" << false;
-      row("caret Home and End") << "end"
-                                << "home+end" << false;
-      row("select with Shift+Home") << "end"
-                                    << "shift+home" << false;
-      row("select all with Ctrl+A") << "end"
-                                    << "ctrl+a" << false;
-      row("copy with Ctrl+C") << "select"
-                              << "ctrl+c" << false;
-      row("context menu Copy") << "select"
-                               << "menu:Copy" << false;
-      row("context menu Select All") << "end"
-                                     << "menu:Select All" << false;
-      row("mouse click into the text") << "end"
-                                       << "click" << false;
-      row("mouse double click selects a word") << "end"
-                                               << "double-click" << false;
+      const auto row = [edit](const char* what) -> QTestData& { return QTest::addRow("%s: %s", edit, what) << QString(edit); };
+      row("type a letter") << "end" << "type" << true;
+      row("type over the selection") << "select" << "type" << true;
+      row("type a letter, then Backspace restores the text") << "end" << "type+backspace" << true;
+      row("Backspace") << "end" << "backspace" << true;
+      row("Delete") << "home" << "delete" << true;
+      row("Delete the selection") << "select" << "delete" << true;
+      row("cut with Ctrl+X") << "select" << "ctrl+x" << true;
+      row("cut with Shift+Delete") << "select" << "shift+delete" << true;
+      row("paste with Ctrl+V") << "end" << "ctrl+v" << true;
+      row("paste with Shift+Insert") << "end" << "shift+insert" << true;
+      row("undo with Ctrl+Z") << "typed" << "ctrl+z" << true;
+      row("redo with Ctrl+Shift+Z") << "undone" << "ctrl+shift+z" << true;
+      row("context menu Undo") << "typed" << "menu:Undo" << true;
+      row("context menu Redo") << "undone" << "menu:Redo" << true;
+      row("context menu Cut") << "select" << "menu:Cut" << true;
+      row("context menu Paste") << "end" << "menu:Paste" << true;
+      row("context menu Delete") << "select" << "menu:Delete" << true;
+      row("caret Left") << "end" << "left" << false;
+      row("caret Home and End") << "end" << "home+end" << false;
+      row("select with Shift+Home") << "end" << "shift+home" << false;
+      row("select all with Ctrl+A") << "end" << "ctrl+a" << false;
+      row("copy with Ctrl+C") << "select" << "ctrl+c" << false;
+      row("context menu Copy") << "select" << "menu:Copy" << false;
+      row("context menu Select All") << "end" << "menu:Select All" << false;
+      row("mouse click into the text") << "end" << "click" << false;
+      row("mouse double click selects a word") << "end" << "double-click" << false;
     }
+    // clang-format on
   }
 
   void userEditResetsCaption() {

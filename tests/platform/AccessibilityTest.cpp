@@ -92,8 +92,8 @@ private slots:
     QTest::addColumn<QString>("objects");
     QTest::addColumn<QStringList>("captions");  // per edit "Edit=Label", or "Edit=" for none
 
-    const QString edit1 = edit("Edit1", 20, 30);   // x 20..220, y 30..51
-                                                   // clang-format off
+    // clang-format off
+    const QString edit1 = edit("Edit1", 20, 30);  // x 20..220, y 30..51
     QTest::newRow("above, overlapping") << label("Label1", 40, 10, "Name") + edit1 << QStringList{"Edit1=Label1"};
     QTest::newRow("touching the edit's top") << label("Label1", 40, 17, "Name") + edit1 << QStringList{"Edit1=Label1"};
     QTest::newRow("left, overlapping") << label("Label1", 0, 34, "N") + edit("Edit1", 40, 30)
@@ -106,28 +106,24 @@ private slots:
     QTest::newRow("the nearer of two above") << label("Far", 40, 0, "Far") + label("Near", 40, 15, "Near") + edit1
                                              << QStringList{"Edit1=Near"};
     QTest::newRow("left nearer than above") << label("Above", 120, 0, "Above") + label("Left", 0, 124, "L") +
-                                                   // clang-format on
                                                    edit("Edit1", 100, 120)
                                             << QStringList{"Edit1=Left"};
-    // clang-format off
     QTest::newRow("above nearer than left") << label("Above", 120, 104, "Above") + label("Left", 0, 124, "L") +
-                                                   // clang-format on
                                                    edit("Edit1", 100, 120)
                                             << QStringList{"Edit1=Above"};
-    // clang-format off
     QTest::newRow("one label over two stacked edits") << label("Label1", 40, 10, "Name") + edit1 + edit("Edit2", 20, 60)
                                                       << QStringList{"Edit1=Label1", "Edit2="};
     QTest::newRow("two captioned edits, as in a stacked form")
         << label("Label1", 40, 10, "Input") + edit1 + label("Label2", 40, 55, "Expression") + edit("Edit2", 20, 70)
         << QStringList{"Edit1=Label1", "Edit2=Label2"};
     QTest::newRow("a button in between") << label("Label1", 40, 0, "Name") + button("Button1", 20, 15) +
-                                                // clang-format on
                                                 edit("Edit1", 20, 45)
                                          << QStringList{"Edit1="};
     QTest::newRow("side by side, each captioned from the left")
         << label("Label1", 0, 34, "A") + edit("Edit1", 20, 30, 100) + label("Label2", 130, 34, "B") +
                edit("Edit2", 150, 30, 100)
         << QStringList{"Edit1=Label1", "Edit2=Label2"};
+    // clang-format on
   }
 
   void editIsNamedByItsCaption() {

@@ -65,8 +65,8 @@ private slots:
     QTest::addColumn<QByteArray>("sessionType");
     QTest::addColumn<bool>("platformArgument");
     QTest::addColumn<QByteArray>("expected");
-    const QByteArray xcb = "xcb;wayland";
     // clang-format off
+    const QByteArray xcb = "xcb;wayland";
     QTest::newRow("Wayland session with XWayland") << QByteArray() << QByteArray(":0") << QByteArray("wayland-0")
                                                    << QByteArray("wayland") << false << xcb;
     QTest::newRow("Wayland display, session type unset")
@@ -124,6 +124,7 @@ private slots:
     QTest::addColumn<bool>("platformArgument");
     QTest::addColumn<QStringList>("qtMessages");
     QTest::addColumn<QStringList>("expected");
+    // clang-format off
     const QString fatal = QStringLiteral(
         "This application failed to start because no Qt platform plugin could be initialized. Reinstalling the "
         "application may fix this problem.\n\nAvailable platform plugins are: minimal, offscreen, xcb.\n");
@@ -134,7 +135,6 @@ private slots:
     const auto missing = [](const char* name) {
       return QStringLiteral("Could not find the Qt platform plugin \"%1\" in \"\"").arg(QLatin1String(name));
     };
-    // clang-format off
     QTest::newRow("no display at all")
         << QByteArray() << QByteArray() << false
         << QStringList{QStringLiteral("could not connect to display "), failed("xcb"), fatal}
@@ -151,7 +151,6 @@ private slots:
     QTest::newRow("an unknown platform in QT_QPA_PLATFORM")
         << QByteArray(":0") << QByteArray() << false << QStringList{missing("nonesuch"), fatal}
         << QStringList{QStringLiteral("there is no Qt platform \"nonesuch\", which QT_QPA_PLATFORM asks for"),
-                       // clang-format on
                        QStringLiteral("(installed: minimal, offscreen, xcb)")};
     QTest::newRow("an unknown platform after -platform")
         << QByteArray(":0") << QByteArray() << true << QStringList{missing("nonesuch"), fatal}
@@ -162,6 +161,7 @@ private slots:
                        QStringLiteral("set QT_QPA_PLATFORM to another platform (installed: minimal, offscreen, xcb)")};
     QTest::newRow("Qt named no platform") << QByteArray(":0") << QByteArray() << false << QStringList{fatal}
                                           << QStringList{QStringLiteral("no Qt platform could be started")};
+    // clang-format on
   }
   void platformFailureMessage() {
     QFETCH(QByteArray, display);
