@@ -14,6 +14,7 @@
 
 #include "EngineMessages.h"
 #include "Trace.h"
+#include "Widths.h"
 #include "engine/Automaton.h"
 
 namespace {
@@ -64,15 +65,7 @@ static_assert(std::is_const_v<std::remove_reference_t<decltype(std::declval<Auto
 template <class Char>
 class AutomatonOf : public testing::Test {};
 
-struct WidthName {
-  template <class Char>
-  static std::string GetName(int) {
-    return std::is_same_v<Char, char> ? "Bytes" : "CodePoints";
-  }
-};
-
-using Widths = testing::Types<char, char32_t>;
-TYPED_TEST_SUITE(AutomatonOf, Widths, WidthName);
+TYPED_TEST_SUITE(AutomatonOf, enginetest::Widths, enginetest::WidthName);
 
 TYPED_TEST(AutomatonOf, WorkedExampleTablePlaceByPlace) {
   Automaton<TypeParam> automaton;

@@ -16,6 +16,7 @@
 
 #include "EngineMessages.h"
 #include "Trace.h"
+#include "Widths.h"
 #include "engine/Accept.h"
 #include "engine/Run.h"
 
@@ -54,15 +55,7 @@ struct Row {
 template <class Char>
 class RunOn : public testing::Test {};
 
-struct WidthName {
-  template <class Char>
-  static std::string GetName(int) {
-    return std::is_same_v<Char, char> ? "Bytes" : "CodePoints";
-  }
-};
-
-using Widths = testing::Types<char, char32_t>;
-TYPED_TEST_SUITE(RunOn, Widths, WidthName);
+TYPED_TEST_SUITE(RunOn, enginetest::Widths, enginetest::WidthName);
 
 template <class Char>
 std::vector<Event<Char>> workedExampleTrace() {
