@@ -63,8 +63,17 @@ inline constexpr Limit kLimits[] = {
 };
 // clang-format on
 
+// Whether a limit of that name is declared: what T_LIMITED_BY checks when a
+// class is compiled (a name, not an address, so that it stays a constant in
+// sanitizer builds too).
+constexpr bool IsDeclared(std::string_view name) {
+  for (const Limit& limit : kLimits)
+    if (limit.name == name) return true;
+  return false;
+}
+
 // The limit of that name, or null.
-constexpr const Limit* Find(std::string_view name) {
+inline const Limit* Find(std::string_view name) {
   for (const Limit& limit : kLimits)
     if (limit.name == name) return &limit;
   return nullptr;
@@ -76,4 +85,4 @@ constexpr const Limit* Find(std::string_view name) {
 // its Q_PROPERTY: the loader finds it as a class info named after the property.
 #define T_LIMITED_BY(property, limit) \
   Q_CLASSINFO(#property, #limit)      \
-  static_assert(::limits::Find(#limit) != nullptr, "the limit " #limit " of " #property " is not in Limits.h");
+  static_assert(::limits::IsDeclared(#limit), "the limit " #limit " of " #property " is not in Limits.h");
