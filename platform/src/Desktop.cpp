@@ -195,7 +195,7 @@ ApplicationIdentity CompiledIdentity() {
     if (pixels.size() != qsizetype{size} * size * 4) continue;
     // One copy, which the pixmap then takes over.
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull() || image.sizeInBytes() != pixels.size()) continue;
+    if (image.isNull()) continue;
     std::memcpy(image.bits(), pixels.constData(), static_cast<std::size_t>(pixels.size()));
     identity.icon.addPixmap(QPixmap::fromImage(std::move(image)));
   }

@@ -1,12 +1,13 @@
 #include "platform/Limits.h"
 
+#include <algorithm>
+
 namespace limits {
 
 bool Limit::Allows(int value) const {
-  for (int i = 0; i < rangeCount; ++i)
-    if (value >= ranges[static_cast<std::size_t>(i)].lowest && value <= ranges[static_cast<std::size_t>(i)].highest)
-      return true;
-  return rangeCount == 0;
+  if (rangeCount == 0) return true;  // a limit on texts only
+  const auto end = ranges.begin() + rangeCount;
+  return std::any_of(ranges.begin(), end, [value](const Range& r) { return value >= r.lowest && value <= r.highest; });
 }
 
 bool Limit::Allows(const QString& text) const { return !notBlank || !text.trimmed().isEmpty(); }

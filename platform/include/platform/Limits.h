@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <array>
+#include <iterator>
 #include <limits>
 #include <string_view>
 
@@ -63,20 +64,22 @@ inline constexpr Limit kLimits[] = {
 };
 // clang-format on
 
-// Whether a limit of that name is declared: what T_LIMITED_BY checks when a
-// class is compiled (a name, not an address, so that it stays a constant in
-// sanitizer builds too).
-constexpr bool IsDeclared(std::string_view name) {
-  for (const Limit& limit : kLimits)
-    if (limit.name == name) return true;
-  return false;
+// The place of the limit of that name in kLimits, or -1.
+constexpr int IndexOf(std::string_view name) {
+  for (int i = 0; i < static_cast<int>(std::size(kLimits)); ++i)
+    if (kLimits[i].name == name) return i;
+  return -1;
 }
+
+// Whether a limit of that name is declared: what T_LIMITED_BY checks when a
+// class is compiled (an index, not an address, so that it stays a constant in
+// sanitizer builds too).
+constexpr bool IsDeclared(std::string_view name) { return IndexOf(name) >= 0; }
 
 // The limit of that name, or null.
 inline const Limit* Find(std::string_view name) {
-  for (const Limit& limit : kLimits)
-    if (limit.name == name) return &limit;
-  return nullptr;
+  const int index = IndexOf(name);
+  return index < 0 ? nullptr : &kLimits[index];
 }
 
 }  // namespace limits
