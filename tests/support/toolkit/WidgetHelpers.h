@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace toolkit_test {
 
 // The scroll area around a form's client area.
@@ -23,34 +25,36 @@ inline QScrollArea* ScrollAreaOf(TForm* form) {
   return nullptr;
 }
 
-// Opens the edit's own context menu the way a right click does and returns
-// its entries as shown ("&Undo\tCtrl+Z"), separators left out; the menu is
-// closed again.
-inline QStringList ContextMenuEntries(TEdit* edit) {
-  QStringList entries;
+// Opens the edit's own context menu the way a right click does and hands it
+// to `use` once it shows; `use` picks an entry or closes the menu.
+inline void UseContextMenu(TEdit* edit, const std::function<void(QMenu*)>& use) {
   QTimer::singleShot(0, edit, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) return;
-    for (const QAction* action : menu->actions())
-      if (!action->isSeparator()) entries << action->text();
-    menu->close();
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) use(menu);
   });
   const QPoint at = edit->rect().center();
   QContextMenuEvent event(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
   QApplication::sendEvent(edit, &event);
   QApplication::processEvents();
+}
+
+// The entries of the edit's own context menu as shown ("&Undo\tCtrl+Z"),
+// separators left out; the menu is closed again.
+inline QStringList ContextMenuEntries(TEdit* edit) {
+  QStringList entries;
+  UseContextMenu(edit, [&](QMenu* menu) {
+    for (const QAction* action : menu->actions())
+      if (!action->isSeparator()) entries << action->text();
+    menu->close();
+  });
   return entries;
 }
 
-// Opens the edit's own context menu the way a right click does and picks the
-// enabled entry with the given label ("Undo", "Paste", "Select All", ...)
-// with the keyboard.
+// Picks the enabled entry of the edit's own context menu with the given label
+// ("Undo", "Paste", "Select All", ...) with the keyboard.
 inline void ChooseFromContextMenu(TEdit* edit, const QString& entry) {
   bool chosen = false;
   QStringList available;
-  QTimer::singleShot(0, edit, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) return;
+  UseContextMenu(edit, [&](QMenu* menu) {
     for (QAction* action : menu->actions()) {
       if (action->isSeparator()) continue;
       const QString label = action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
@@ -64,10 +68,6 @@ inline void ChooseFromContextMenu(TEdit* edit, const QString& entry) {
     }
     menu->close();
   });
-  const QPoint at = edit->rect().center();
-  QContextMenuEvent event(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
-  QApplication::sendEvent(edit, &event);
-  QApplication::processEvents();
   QVERIFY2(chosen, qPrintable(QStringLiteral("no enabled context menu entry \"%1\"; entries: %2")
                                   .arg(entry, available.join(QStringLiteral(", ")))));
 }
