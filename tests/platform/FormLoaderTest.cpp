@@ -2,7 +2,7 @@
 // message it gives, what it accepts at the edges of the stored ranges, and how
 // a form finds its stored description.
 
-#include "TestForms.h"
+#include "DescriptionErrors.h"
 #include "platform/Geometry.h"
 
 #include <gtest/gtest.h>
@@ -12,16 +12,8 @@
 
 namespace {
 
-std::string str(const QString& s) { return s.toStdString(); }
-
-class LoaderErrors : public testing::TestWithParam<Malformed> {};
-
-TEST_P(LoaderErrors, NameResourceLineAndWhatWasExpected) {
-  EXPECT_EQ(LoadError(QString::fromUtf8(GetParam().description)), GetParam().message);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Meaning, LoaderErrors,
+    Meaning, DescriptionErrors,
     testing::Values(
         Malformed{"other_form_class", "object Form1: TForm1\nend\n",
                   "Form resource TTESTFORM, line 1: the description is of class TForm1 but the form is a "
@@ -109,12 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "end\n",
                   "Form resource TTESTFORM, line 3: Edit1 (TEdit) cannot hold other objects; expected 'end' "
                   "closing Edit1"}),
-    [](const testing::TestParamInfo<Malformed>& param) { return std::string(param.param.name); });
+    MalformedName());
 
 // Coordinates a screen cannot hold are refused before any arithmetic is done
 // on them, whichever property comes first.
 INSTANTIATE_TEST_SUITE_P(
-    Coordinates, LoaderErrors,
+    Coordinates, DescriptionErrors,
     testing::Values(
         Malformed{"control_top_smallest_int",
                   "object TestForm: TTestForm\n  object Label1: TLabel\n    Left = 5\n    Top = -2147483648\n"
@@ -143,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "object TestForm: TTestForm\n  object Button1: TButton\n    Height = 32768\n  end\nend\n",
                   "Form resource TTESTFORM, line 3: bad value 32768 for Height of Button1 (TButton); expected a "
                   "size from 0 to 32767 pixels"}),
-    [](const testing::TestParamInfo<Malformed>& param) { return std::string(param.param.name); });
+    MalformedName());
 
 TEST(FormLoader, ExtremeAcceptedCoordinatesLoadAndStayInRange) {
   // Everything at the edges of the accepted ranges, laid out for the text

@@ -2,7 +2,7 @@
 // into, and the message each malformed one gives (read through a form, as a
 // program reads it).
 
-#include "TestForms.h"
+#include "DescriptionErrors.h"
 #include "platform/FormReader.h"
 #include "platform/Geometry.h"
 
@@ -12,9 +12,11 @@
 
 #include <string>
 
-namespace {
+TEST_P(DescriptionErrors, NameResourceLineAndWhatWasExpected) {
+  EXPECT_EQ(LoadError(QString::fromUtf8(GetParam().description)), GetParam().message);
+}
 
-std::string str(const QString& s) { return s.toStdString(); }
+namespace {
 
 TEST(FormReader, ReadsObjectsPropertiesAndLinesInStoredOrder) {
   const FormObject root = ReadFormDescription(QStringLiteral("object Form1: TForm1\n"
@@ -109,14 +111,8 @@ TEST(FormReader, KeywordsIgnoreCaseAndCrLfLineEndsCount) {
   EXPECT_EQ(root.children[0].line, 3);
 }
 
-class ReaderErrors : public testing::TestWithParam<Malformed> {};
-
-TEST_P(ReaderErrors, NameResourceLineAndWhatWasExpected) {
-  EXPECT_EQ(LoadError(QString::fromUtf8(GetParam().description)), GetParam().message);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Layout, ReaderErrors,
+    Layout, DescriptionErrors,
     testing::Values(
         Malformed{"empty", "",
                   "Form resource TTESTFORM, line 1: expected 'object' at the start of the description but found the "
@@ -155,11 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "Form resource TTESTFORM, line 3: expected nothing after the final 'end' but found 'end'"},
         Malformed{"trailing_object", "object TestForm: TTestForm\nend\nobject Other: TTestForm\nend\n",
                   "Form resource TTESTFORM, line 3: expected nothing after the final 'end' but found 'object'"}),
-    [](const testing::TestParamInfo<Malformed>& param) { return std::string(param.param.name); });
+    MalformedName());
 
 // Numbers are written with 0-9 only, and every kind of line end counts.
 INSTANTIATE_TEST_SUITE_P(
-    Text, ReaderErrors,
+    Text, DescriptionErrors,
     testing::Values(
         Malformed{"arabic_indic_digit", "object TestForm: TTestForm\n  Left = \u0663\nend\n",
                   "Form resource TTESTFORM, line 2: the digit '\u0663' (U+0663) is not one of 0-9; expected a "
@@ -186,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"cr_line_end_in_string", "object TestForm: TTestForm\r  Caption = 'Form1\r'\rend\r",
                   "Form resource TTESTFORM, line 2: unterminated string; expected a closing ' before the end of "
                   "the line"}),
-    [](const testing::TestParamInfo<Malformed>& param) { return std::string(param.param.name); });
+    MalformedName());
 
 // `levels` objects, each inside the one before, one per line, then as many
 // 'end' lines.

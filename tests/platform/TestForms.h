@@ -85,22 +85,3 @@ inline QString testDescription() {
   if (!file.open(QIODevice::ReadOnly)) return {};
   return QString::fromUtf8(file.readAll());
 }
-
-// Loads `description` into a fresh TTestForm and returns the error message,
-// or "" when it loads.
-inline std::string LoadError(const QString& description) {
-  TTestForm form;
-  try {
-    form.LoadFromString(description, QStringLiteral("TTESTFORM"));
-  } catch (const EFormError& e) {
-    return e.what();
-  }
-  return {};
-}
-
-// A description that does not load, and the message it must give.
-struct Malformed {
-  const char* name;
-  const char* description;
-  const char* message;
-};
