@@ -35,19 +35,25 @@ class QuorrinSession(harness.Session):
 
     def bevel_edges(self, name: str) -> dict[str, list[tuple[int, int, int]]]:
         """The pixels that differ from the form's background across each edge of a
-        bevel, read a few form pixels in from its top left corner, outside in."""
+        bevel, read a few form pixels in from its top left corner, outside in, all
+        from one picture of the client area."""
         x, y, width, height = BEVELS[name]
         reach = round(3 * self.scale) + 1
-        background = self.desktop.pixels(harness.Rect(*self.at(4, 4), 1, 1))[0][0]
+        shown = self.desktop.pixels(self.client)
+
+        def pixel(px: int, py: int) -> tuple[int, int, int]:
+            return shown[py - self.client.y][px - self.client.x]
+
+        background = pixel(*self.at(4, 4))
         edges = {}
         for edge, (ex, ey, across) in {"left": (x, y + 6, "x"), "right": (x + width, y + 6, "x"),
                                        "top": (x + 6, y, "y"), "bottom": (x + 6, y + height, "y")}.items():
             px, py = self.at(ex, ey)
             if across == "x":
-                row = self.desktop.pixels(harness.Rect(px - reach, py, 2 * reach, 1))[0]
+                row = [pixel(px + d, py) for d in range(-reach, reach)]
             else:
-                row = [line[0] for line in self.desktop.pixels(harness.Rect(px, py - reach, 1, 2 * reach))]
-            edges[edge] = [pixel for pixel in row if pixel != background]
+                row = [pixel(px, py + d) for d in range(-reach, reach)]
+            edges[edge] = [colour for colour in row if colour != background]
         return edges
 
     def read_verdict(self) -> str:
