@@ -1,40 +1,52 @@
-// Build-time tool: turns a rendered PNG icon into the raw pixels the toolkit
-// puts on a window, so that a program's start needs no PNG decoder.
+// Build-time tool: turns the rendered PNG sizes of a program's icon into the
+// raw pixels the toolkit puts on a window, so that a program's start needs no
+// PNG decoder and converts nothing.
 //
-//   icon_pixels <in.png> <out.argb>
+//   icon_pixels <out.argb> <in.png>...
 //
-// The output is the image's pixels, row by row, each a 32-bit premultiplied
-// ARGB value in the machine's byte order (QImage::Format_ARGB32_Premultiplied),
-// and nothing else: the image is square and its size is in the file's name.
+// The output is laid out as an X11 window's icon property (_NET_WM_ICON) is:
+// for each input in the order given, its width and height, then its pixels
+// row by row, each a 32-bit ARGB value with straight (not premultiplied)
+// alpha; every number is 32 bits in the machine's byte order
+// (QImage::Format_ARGB32), as the tool runs where the program is built.
 
 #include <QFile>
 #include <QImage>
 
+#include <cstdint>
 #include <cstdio>
 
+namespace {
+
+bool write(QFile& file, const void* data, qint64 size, const char* path) {
+  if (file.write(static_cast<const char*>(data), size) == size) return true;
+  std::fprintf(stderr, "icon_pixels: cannot write %s: %s\n", path, qPrintable(file.errorString()));
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <in.png> <out.argb>\n", argc > 0 ? argv[0] : "icon_pixels");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s <out.argb> <in.png>...\n", argc > 0 ? argv[0] : "icon_pixels");
     return 2;
   }
-  const QString in = QString::fromLocal8Bit(argv[1]);
-  const QString out = QString::fromLocal8Bit(argv[2]);
-  const QImage image = QImage(in, "png").convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  if (image.isNull() || image.width() != image.height()) {
-    std::fprintf(stderr, "icon_pixels: %s is not a square PNG image; render the icon again\n", argv[1]);
-    return 1;
-  }
-  QFile file(out);
+  QFile file(QString::fromLocal8Bit(argv[1]));
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    std::fprintf(stderr, "icon_pixels: cannot write %s: %s\n", argv[2], qPrintable(file.errorString()));
+    std::fprintf(stderr, "icon_pixels: cannot write %s: %s\n", argv[1], qPrintable(file.errorString()));
     return 1;
   }
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* row = reinterpret_cast<const char*>(image.constScanLine(y));
-    if (file.write(row, qint64{image.width()} * 4) != qint64{image.width()} * 4) {
-      std::fprintf(stderr, "icon_pixels: cannot write %s: %s\n", argv[2], qPrintable(file.errorString()));
+  for (int i = 2; i < argc; ++i) {
+    const QImage image = QImage(QString::fromLocal8Bit(argv[i]), "png").convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull() || image.width() != image.height()) {
+      std::fprintf(stderr, "icon_pixels: %s is not a square PNG image; render the icon again\n", argv[i]);
       return 1;
     }
+    const std::uint32_t size[2] = {static_cast<std::uint32_t>(image.width()),
+                                   static_cast<std::uint32_t>(image.height())};
+    if (!write(file, size, sizeof size, argv[1])) return 1;
+    for (int y = 0; y < image.height(); ++y)
+      if (!write(file, image.constScanLine(y), qint64{image.width()} * 4, argv[1])) return 1;
   }
   return 0;
 }

@@ -63,8 +63,18 @@ struct ApplicationIdentity {
   QIcon icon;
 };
 
-// Reads the identity under ":/application/" ("id" and "icons/<size>.argb").
+// Reads the identity under ":/application/" ("id" and "icon.argb").
 ApplicationIdentity CompiledIdentity();
+
+// An icon served from `pixels` laid out as a window's icon property, as
+// icon_pixels writes them: for each size, smallest first, its width and
+// height, then its straight-alpha ARGB pixels row by row, every number 32
+// bits in the machine's byte order. `pixels` is read in place and nothing is
+// converted: a stored size is handed out as stored, and a window's icon
+// property takes it as it is; other sizes are scaled down from the nearest
+// larger one. Sizes are taken while they are square, at most 1024 pixels
+// and within `pixels`. The icon is null when none is.
+QIcon IconFromWindowPixels(const QByteArray& pixels);
 
 // Makes `identity` the running application's: desktop file name (so docks
 // match windows to the entry) and window icon (every window and message box
