@@ -8,9 +8,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QResource>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -43,9 +43,10 @@ TForm::TForm(QObject* owner) : QWidget(nullptr, Qt::Window), d(std::make_unique<
   // A form's layout is data, stored left to right: a right-to-left language
   // mirrors Qt's own dialogs and menus, never a form.
   setLayoutDirection(Qt::LeftToRight);
-  // The page the controls live on fills the window. It scrolls once a
-  // control is placed on it; a window without controls never needs to, and
-  // spares the scroll area's set-up at start.
+  // The page the controls live on fills the window. The scroll area around
+  // it and the font the controls inherit are set up with the first control
+  // (ClientArea()): a window without controls never needs them, and spares
+  // their set-up at start.
   d->client = new ClientPage;
   d->client->setParent(this);
   // Placed by hand rather than by a layout, which would give the window a
@@ -53,7 +54,6 @@ TForm::TForm(QObject* owner) : QWidget(nullptr, Qt::Window), d(std::make_unique<
   d->client->setGeometry(rect());
 
   SetColor(d->color);
-  applyFont();
 
   // The owner destroys the form with itself (the application destroys the
   // forms it made before that, latest first).
@@ -67,17 +67,17 @@ QString TForm::ResourceName() const { return QString::fromLatin1(metaObject()->c
 void TForm::LoadFromResource() {
   const QString className = QString::fromLatin1(metaObject()->className());
   const QString resource = ResourceName();
-  QFile file(QStringLiteral(":/forms/") + resource);
-  if (!file.exists())
+  // Read where the executable holds it, unpacked if it was stored packed.
+  const QResource stored(QStringLiteral(":/forms/") + resource);
+  if (!stored.isValid())
     throw EFormError(resource, 0,
                      QStringLiteral("Resource %1 not found. The program was built without the description of "
                                     "its window (resource %2); rebuild or reinstall the program.")
                          .arg(className, resource));
-  if (!file.open(QIODevice::ReadOnly))
+  const QByteArray bytes = stored.uncompressedData();
+  if (bytes.isEmpty() && stored.uncompressedSize() > 0)
     throw EFormError(resource, 0,
-                     QStringLiteral("Resource %1 cannot be read (%2); rebuild or reinstall the program.")
-                         .arg(resource, file.errorString()));
-  const QByteArray bytes = file.readAll();
+                     QStringLiteral("Resource %1 cannot be unpacked; rebuild or reinstall the program.").arg(resource));
   QStringDecoder decoder(QStringDecoder::Utf8);
   const QString text = decoder(bytes);
   if (decoder.hasError())
@@ -109,6 +109,7 @@ QWidget* TForm::ClientArea() {
     d->scroll->setWidget(d->client);
     d->scroll->setGeometry(rect());
     d->scroll->show();
+    applyFont();
   }
   return d->client;
 }
@@ -148,6 +149,9 @@ void TForm::SetStoredFont(const TFont& value) {
 }
 
 void TForm::applyFont() {
+  // For the controls, which inherit them: until the first is made there is
+  // nothing to apply them to.
+  if (!d->scroll) return;
   // Heights are pixels at the stored density: scaled to the screen's.
   const QScreen* screen = QGuiApplication::primaryScreen();
   const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
