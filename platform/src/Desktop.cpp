@@ -182,7 +182,7 @@ namespace {
 // Serves an icon from pixels laid out as a window's icon property (see
 // IconFromWindowPixels). Nothing is decoded, converted or copied when it is
 // made: a pixmap is made when a window asks for one (its icon property, when
-// the window is made), and is the property's data as it stands.
+// the window is made), and its pixels are the property's as they stand.
 class WindowPixelsIconEngine final : public QIconEngine {
 public:
   // A damaged `data` yields fewer sizes, never a read outside it.
@@ -193,9 +193,10 @@ public:
       quint32 height = 0;
       std::memcpy(&width, data.constData() + at, kNumber);
       std::memcpy(&height, data.constData() + at + kNumber, kNumber);
+      if (width != height || width == 0 || width > 1024) break;
       const qsizetype bytes = qsizetype{width} * height * kNumber;
       at += 2 * kNumber;
-      if (width != height || width == 0 || width > 1024 || data.size() - at < bytes) break;
+      if (data.size() - at < bytes) break;
       sizes_.push_back({static_cast<int>(width), at});
       at += bytes;
     }

@@ -51,7 +51,8 @@ QByteArray windowPixels(const QList<QSize>& sizes) {
     const quint32 header[2] = {static_cast<quint32>(size.width()), static_cast<quint32>(size.height())};
     pixels.append(reinterpret_cast<const char*>(header), sizeof header);
     const quint32 colour = 0xff3366ccu;
-    for (qsizetype i = 0; i < qsizetype{size.width()} * size.height() && size.width() <= 1024; ++i)
+    const bool fill = size.width() > 0 && size.width() <= 1024;
+    for (qsizetype i = 0; fill && i < qsizetype{size.width()} * size.height(); ++i)
       pixels.append(reinterpret_cast<const char*>(&colour), sizeof colour);
   }
   return pixels;
@@ -240,6 +241,7 @@ private slots:
     QTest::newRow("empty") << QByteArray() << QList<int>{};
     QTest::newRow("no pixels") << windowPixels({{0, 0}}) << QList<int>{};
     QTest::newRow("larger than 1024") << windowPixels({{2048, 2048}}) << QList<int>{};
+    QTest::newRow("sizes past any count") << windowPixels({{-1, -1}}) << QList<int>{};
     // clang-format on
   }
 
