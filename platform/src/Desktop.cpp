@@ -212,22 +212,18 @@ public:
     return sizes;
   }
 
-  // The best stored size, scaled down (never up) to fit `size`.
   QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
     const Size* best = bestFor(size);
-    if (!best) return {};
-    QSize actual(best->side, best->side);
-    if (actual.width() > size.width() || actual.height() > size.height()) actual.scale(size, Qt::KeepAspectRatio);
-    return actual;
+    return best ? fitted(*best, size) : QSize();
   }
 
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
     const Size* best = bestFor(size);
     if (!best) return {};
     QImage image(best->side, best->side, QImage::Format_ARGB32);
     if (image.isNull()) return {};
     std::memcpy(image.bits(), data_.constData() + best->offset, static_cast<std::size_t>(image.sizeInBytes()));
-    const QSize actual = actualSize(size, mode, state);
+    const QSize actual = fitted(*best, size);
     if (actual != image.size()) image = image.scaled(actual, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // Kept as it is, so the window's icon property takes the pixels without
     // converting them.
@@ -250,6 +246,13 @@ private:
     int side;
     qsizetype offset;  // of the first pixel in data_
   };
+
+  // The stored size, scaled down (never up) to fit `size`.
+  static QSize fitted(const Size& stored, const QSize& size) {
+    QSize actual(stored.side, stored.side);
+    if (actual.width() > size.width() || actual.height() > size.height()) actual.scale(size, Qt::KeepAspectRatio);
+    return actual;
+  }
 
   // The smallest size that covers `size`, or else the largest.
   const Size* bestFor(const QSize& size) const {
