@@ -55,8 +55,9 @@ public:
   QString ResourceName() const;
 
   // Parent for child controls: the client area, which scrolls when the
-  // window is smaller than its controls. Made scrollable when first asked
-  // for, so that a form without controls never sets up scrolling.
+  // window is smaller than its controls. Made scrollable, and given the form
+  // font, when first asked for, so that a form without controls sets up
+  // neither.
   QWidget* ClientArea();
 
   // The stored outer bounds: screen position and size with the frame. The
@@ -80,9 +81,10 @@ public:
   void SetColor(TColor value);
 
   // The form font as stored, which the controls take unless they have their
-  // own. The widget's font() is put in place as it is set, scaled to the
-  // screen's density (the screen's over PixelsPerInch), so controls are made
-  // in it.
+  // own. The widget's font(), scaled to the screen's density (the screen's
+  // over PixelsPerInch), is put in place when the client area is set up for
+  // the first control, and as it is set after that, so controls are made in
+  // it; a form without controls never applies it.
   TFont StoredFont() const;
   void SetStoredFont(const TFont& value);
 
