@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
 #include <ostream>
 #include <string>
 
@@ -32,6 +33,22 @@ TEST(Allocation, TheCounterSeesAnAllocationOnThisThread) {
   EXPECT_EQ(testsupport::allocationsDuring([&] { line = new Line{}; }), 1);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(line) % 64, 0u);
   delete line;
+}
+
+// The array and nothrow forms are counted too, and each block is freed by the
+// delete that matches it (a sanitizer build reports any mismatch).
+TEST(Allocation, TheCounterSeesEveryFormOfNew) {
+  char* volatile block = nullptr;
+  EXPECT_EQ(testsupport::allocationsDuring([&] { block = new char[10]; }), 1);
+  delete[] block;
+  EXPECT_EQ(testsupport::allocationsDuring([&] { block = new (std::nothrow) char(1); }), 1);
+  delete block;
+  EXPECT_EQ(testsupport::allocationsDuring([&] { block = new (std::nothrow) char[10]; }), 1);
+  delete[] block;
+  void* volatile raw = nullptr;
+  EXPECT_EQ(testsupport::allocationsDuring([&] { raw = ::operator new (16, std::align_val_t{64}, std::nothrow); }), 1);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(raw) % 64, 0u);
+  ::operator delete (raw, std::align_val_t{64}, std::nothrow);
 }
 
 struct Call {
