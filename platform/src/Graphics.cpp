@@ -3,8 +3,11 @@
 #include "platform/Geometry.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QFontMetricsF>
 #include <QPalette>
+#include <QRawFont>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -43,7 +46,7 @@ QFont TFont::ToQFont(double scale) const {
     // A positive height is the whole cell, internal leading included.
     QFont probe(Name);
     probe.setPixelSize(100);
-    const qreal cell = QFontMetricsF(probe).height();
+    const qreal cell = CellHeightOf(probe);
     font.setPixelSize(pixels(Height * scale * (cell > 0 ? 100.0 / cell : 1.0)));
   }
   font.setBold(Style.testFlag(fsBold));
@@ -53,6 +56,21 @@ QFont TFont::ToQFont(double scale) const {
   return font;
 }
 
-int TextHeightOf(const QFont& font) { return static_cast<int>(std::ceil(QFontMetricsF(font).height() - 1e-3)); }
+qreal CellHeightOf(const QFont& font) {
+  // The OS/2 table's Windows ascent and descent, in font units, at offsets 74
+  // and 76 of every version of the table.
+  const QRawFont raw = QRawFont::fromFont(font);
+  const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
+  const qreal unitsPerEm = raw.isValid() ? raw.unitsPerEm() : 0;
+  if (os2.size() >= 78 && unitsPerEm > 0) {
+    const auto winAscent = qFromBigEndian<quint16>(os2.constData() + 74);
+    const auto winDescent = qFromBigEndian<quint16>(os2.constData() + 76);
+    if (winAscent + winDescent > 0) return (winAscent + winDescent) * raw.pixelSize() / unitsPerEm;
+  }
+  // A font without those (a bitmap or Type 1 face): what Qt measures.
+  return QFontMetricsF(font).height();
+}
+
+int TextHeightOf(const QFont& font) { return static_cast<int>(std::ceil(CellHeightOf(font) - 1e-3)); }
 
 }  // namespace Graphics

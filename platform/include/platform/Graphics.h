@@ -73,9 +73,18 @@ public:
   friend bool operator==(const TFont&, const TFont&) = default;
 };
 
+// Height in pixels of a character cell of `font`, internal leading included,
+// as the stored layouts were measured: the face's Windows ascent plus descent
+// (the OS/2 table's usWinAscent and usWinDescent). Qt's own ascent and descent
+// follow the face's other fields: a face that sets the flag asking for its
+// typographic metrics (Liberation Sans Narrow as Debian 13 ships it) measures
+// 22 pixels at 23 in Qt where its cell is 27. So Qt's measure is used only for
+// a face without the table.
+qreal CellHeightOf(const QFont& font);
+
 // Height in pixels of a line of text in `font`: whole pixels covering its
-// ascent and descent (12.3 pixels need 13 rows). A form compares it with the
-// text height it was laid out for; a label or an edit fits itself to it.
+// cell (12.3 pixels need 13 rows). A form compares it with the text height it
+// was laid out for; a label or an edit fits itself to it.
 int TextHeightOf(const QFont& font);
 
 }  // namespace Graphics
