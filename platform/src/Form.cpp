@@ -90,8 +90,8 @@ void TForm::LoadFromResource() {
 
 void TForm::LoadFromString(const QString& description, const QString& resourceName) {
   const FormObject root = ReadFormDescription(description, resourceName);
-  FormLoader loader(
-      *this, TForm::staticMetaObject, [this] { return ClientArea(); }, resourceName);
+  const auto page = [this] { return ClientArea(); };
+  FormLoader loader(*this, TForm::staticMetaObject, page, resourceName);
   loader.Load(root);
   Loaded();
 }
