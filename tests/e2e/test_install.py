@@ -133,6 +133,10 @@ class InstallLayoutTest(unittest.TestCase):
                 self.assertEqual(component.findtext("name"), program)
                 self.assertEqual(component.findtext("launchable[@type='desktop-id']"), f"{app_id}.desktop")
                 self.assertEqual(component.findtext("provides/binary"), program)
+                developer = component.find("developer")
+                self.assertIsNotNone(developer, f"{app_id}.metainfo.xml names no <developer>")
+                self.assertEqual(developer.get("id"), "io.github.quorrin")
+                self.assertEqual(developer.findtext("name"), "The Quorrin developers")
                 for size in ICON_SIZES:
                     self.assertEqual(
                         png_size(os.path.join(PREFIX, f"share/icons/hicolor/{size}x{size}/apps/{app_id}.png")),
@@ -166,15 +170,28 @@ class ValidatorTest(unittest.TestCase):
                 done = self.run_validator(["desktop-file-validate", path])
                 self.assertEqual((done.returncode, done.stdout + done.stderr), (0, ""))
 
+    # The only findings allowed, each by its tag, with what would clear it.
+    APPSTREAM_ALLOWED = {
+        # The project has no homepage, and none is made up; AppStream 1.0 warns.
+        "url-homepage-missing",
+        # AppStream 0.16 (Debian 12) predates the <developer> element that 1.0
+        # asks for in place of <developer_name>; 1.0 validates the element.
+        "unknown-tag developer",
+    }
+
     def test_appstreamcli_validate(self):
         for app_id in PROGRAMS.values():
             path = os.path.join(PREFIX, "share/metainfo", f"{app_id}.metainfo.xml")
             with self.subTest(metainfo=os.path.basename(path)):
-                # --strict fails on every finding above the pedantic level.
+                # --strict reports every finding above the pedantic level, and
+                # fails on any of them, allowed or not: the findings decide.
                 done = self.run_validator(["appstreamcli", "validate", "--no-net", "--strict", path])
                 output = done.stdout + done.stderr
-                self.assertEqual(done.returncode, 0, output)
-                self.assertNotRegex(output, r"(?m)^[EWI]: ", output)
+                findings = {m.group(1).strip() for m in re.finditer(r"(?m)^[EWI]: [^:]+:[^:]*: (.+)$", output)}
+                self.assertLessEqual(findings, self.APPSTREAM_ALLOWED, output)
+                self.assertNotRegex(output, r"(?m)^E: ", output)
+                if not findings:
+                    self.assertEqual(done.returncode, 0, output)
 
 
 class InstalledProgramTest(unittest.TestCase):
