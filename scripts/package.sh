@@ -12,9 +12,9 @@ fail() {
   exit 1
 }
 
-for tool in dpkg-buildpackage dpkg-parsechangelog dh fakeroot lintian cmake rsvg-convert; do
+for tool in dpkg-buildpackage dpkg-parsechangelog dh fakeroot lintian cmake rsvg-convert appstreamcli; do
   command -v "$tool" >/dev/null 2>&1 ||
-    fail "$tool is missing. Install dpkg-dev, debhelper, fakeroot, lintian, cmake and librsvg2-bin (scripts/deps.sh does)."
+    fail "$tool is missing. Install dpkg-dev, debhelper, fakeroot, lintian, cmake, librsvg2-bin and appstream (scripts/deps.sh does)."
 done
 
 # One version: the project's, which the newest changelog entry must carry.
@@ -62,8 +62,10 @@ echo
 echo "== $deb: $(stat -c %s "$deb") bytes"
 dpkg-deb --field "$deb" Package Version Architecture Installed-Size Depends Recommends
 depends=$(dpkg-deb --field "$deb" Depends)
+# Debian 13 renamed some libraries for the 64-bit time_t transition
+# (libqt6core6t64): either name is the same library.
 for needed in fonts-liberation libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
-  grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || problems+=("Depends lacks $needed")
+  grep -qE "(^|, )$needed(t64)?( |,|$)" <<<"$depends" || problems+=("Depends lacks $needed (or ${needed}t64)")
 done
 # Qt's own texts (context menus, standard buttons) in the desktop's language.
 recommends=$(dpkg-deb --field "$deb" Recommends)
@@ -111,6 +113,28 @@ for binary in "$unpacked"/usr/bin/*; do
   check "$binary" "immediate binding" "BIND_NOW|FLAGS_1.* NOW" "$dynamic"
   echo "$(basename "$binary"): $(printf '%s, ' "${report[@]}" | sed 's/, $//')"
 done
+
+echo
+echo "== AppStream metadata"
+# lintian runs the same validation and fails the package on any finding above
+# the pedantic level; debian/quorrin.lintian-overrides lets it pass, because
+# AppStream 1.0 asks for a homepage that the project does not have. Here every
+# other finding still fails the check. AppStream 0.16 (Debian 12) does not yet
+# know the <developer> element that 1.0 asks for: it only notes it.
+allowed_appstream=("url-homepage-missing" "unknown-tag developer")
+findings=$(appstreamcli validate-tree --format=yaml --no-net "$unpacked" |
+  awk '/^- tag: / { if (tag != "" && severity != "pedantic") print tag (hint != "" ? " " hint : "")
+                     tag = $3; severity = ""; hint = ""; next }
+       /^  severity: / { severity = $2 }
+       /^  hint: / { hint = $2 }
+       END { if (tag != "" && severity != "pedantic") print tag (hint != "" ? " " hint : "") }')
+while IFS= read -r finding; do
+  [ -n "$finding" ] || continue
+  allowed=no
+  for a in "${allowed_appstream[@]}"; do [ "$finding" = "$a" ] && allowed=yes; done
+  echo "appstreamcli: $finding ($([ $allowed = yes ] && echo allowed || echo NOT allowed))"
+  [ $allowed = yes ] || problems+=("appstreamcli validate-tree reports $finding")
+done <<<"$findings"
 
 echo
 echo "== lintian"
