@@ -6,6 +6,10 @@
 #   scripts/deps.sh sanitize   also what the sanitizer stage needs (scripts/sanitize.sh)
 #   scripts/deps.sh fuzz       also what the fuzz stage needs (scripts/fuzz.sh)
 #   scripts/deps.sh format     also what the format check needs (scripts/format.sh)
+#   scripts/deps.sh debian13   also what the Debian 13 stage needs (scripts/debian13.sh)
+#
+# Every name here exists on Debian 12 and on Debian 13: no version is pinned
+# where Debian has a default package.
 set -euo pipefail
 
 packages=(
@@ -39,12 +43,15 @@ for stage in "$@"; do
     # g++ brings AddressSanitizer and UndefinedBehaviorSanitizer (libasan8,
     # libubsan1); llvm-symbolizer turns their reports' addresses into lines.
     sanitize) packages+=(libasan8 libubsan1 llvm) ;;
-    # libFuzzer ships with clang's runtime libraries.
-    fuzz) packages+=(clang libclang-rt-14-dev llvm) ;;
+    # libFuzzer ships with clang's runtime libraries; libclang-rt-dev is the
+    # runtime of Debian's default clang, so the two always match.
+    fuzz) packages+=(clang libclang-rt-dev llvm) ;;
     # Debian's clang-format, the one .clang-format is checked with.
     format) packages+=(clang-format) ;;
+    # A fresh Debian 13 system made with debootstrap.
+    debian13) packages+=(debootstrap) ;;
     *)
-      echo "error: unknown stage '$stage'; expected sanitize, fuzz or format (or nothing for the plain build)" >&2
+      echo "error: unknown stage '$stage'; expected sanitize, fuzz, format or debian13 (or nothing for the plain build)" >&2
       exit 2
       ;;
   esac
