@@ -8,7 +8,9 @@
 //   (labelled-by / label-for). The stored forms carry no such link, so it is
 //   read off the layout: see CaptionRule below.
 // - A label that reads out a result is a status display (role StatusBar),
-//   whose changes of caption are announced: see ReadoutRule below.
+//   whose changes of caption are sent as name changes; where Qt can announce
+//   (6.8 on), the caption a button's click sets is also announced, politely,
+//   so a screen reader speaks the outcome: see ReadoutRule below.
 // - Bevels are decoration: they are left out of the accessible tree, so a
 //   reader does not stop on empty, unnamed frames.
 //
@@ -21,6 +23,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <tuple>
@@ -32,6 +35,21 @@ namespace {
 constexpr char kReadoutProperty[] = "accessibleReadout";
 
 bool isReadout(const QWidget* label) { return label->property(kReadoutProperty).toBool(); }
+
+// Has a screen reader speak a readout's caption as a polite announcement (it
+// waits for what is being spoken). Qt has the event from 6.8; before, a
+// screen reader only gets the name change.
+void announce(TLabel* readout, const QString& caption) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  if (!QAccessible::isActive()) return;
+  QAccessibleAnnouncementEvent event(readout, caption);
+  event.setPoliteness(QAccessible::AnnouncementPoliteness::Polite);
+  QAccessible::updateAccessibility(&event);
+#else
+  Q_UNUSED(readout);
+  Q_UNUSED(caption);
+#endif
+}
 
 // ---------------------------------------------------------------- interfaces
 
@@ -202,7 +220,10 @@ void applyCaptionRule(const std::vector<Laid>& labels, const std::vector<Laid>& 
 // bevel) reads out a result: a sunken well holding one text is how these
 // forms show an outcome, such as a verdict. Its role is a status display,
 // the role screen readers look for to read a window's status, and Qt
-// announces each change of its caption as a change of its name.
+// sends each change of its caption as a change of its name. The caption a
+// button's click sets (the outcome of a command) is announced as well, each
+// time, even when it is the caption already shown; one set otherwise (the
+// neutral caption editing brings back) is not.
 void applyReadoutRule(const std::vector<Laid>& labels, const std::vector<Laid>& others,
                       const std::vector<Laid>& bevels) {
   for (const Laid& label : labels) {
@@ -216,6 +237,10 @@ void applyReadoutRule(const std::vector<Laid>& labels, const std::vector<Laid>& 
       return std::none_of(labels.begin(), labels.end(), reaches) && std::none_of(others.begin(), others.end(), reaches);
     });
     tlabel->setProperty(kReadoutProperty, alone);
+    QObject::disconnect(tlabel, &TLabel::CaptionSetByCommand, tlabel, nullptr);
+    if (alone)
+      QObject::connect(tlabel, &TLabel::CaptionSetByCommand, tlabel,
+                       [tlabel](const QString& caption) { announce(tlabel, caption); });
   }
 }
 

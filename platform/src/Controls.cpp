@@ -98,11 +98,19 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent), TControl(static_cast<QWidget&>
   setBackgroundRole(QPalette::Window);
 }
 
+namespace {
+// How many buttons' OnClick handlers are running on the GUI thread (a handler
+// may click another button).
+int clicksInProgress = 0;
+}  // namespace
+
 void TLabel::SetCaption(const QString& value) {
-  if (value == caption_) return;
-  caption_ = value;
-  showCaption();
-  Fit();
+  if (value != caption_) {
+    caption_ = value;
+    showCaption();
+    Fit();
+  }
+  if (clicksInProgress > 0) emit CaptionSetByCommand(caption_);
 }
 
 void TLabel::SetCaptionFor(QWidget* control) {
@@ -148,7 +156,12 @@ TButton::TButton(QWidget* parent) : QPushButton(parent), TControl(static_cast<QW
   setAutoDefault(false);
   setDefault(false);
   setFocusPolicy(Qt::StrongFocus);
-  connect(this, &QAbstractButton::clicked, this, [this] { onClick_(this); });
+  connect(this, &QAbstractButton::clicked, this, [this] {
+    ++clicksInProgress;
+    // The handler reports its own exceptions; nothing leaves it.
+    onClick_(this);
+    --clicksInProgress;
+  });
 }
 
 void TButton::keyPressEvent(QKeyEvent* event) {

@@ -43,10 +43,15 @@ class AccessibilityTest(harness.DesktopTestCase):
         cls.name_changes = []
         cls.listener = Atspi.EventListener.new(cls.name_changes.append)
         cls.listener.register("object:property-change:accessible-name")
+        # Announcements (Qt 6.8 on), which a screen reader speaks as they come.
+        cls.announcements = []
+        cls.announcement_listener = Atspi.EventListener.new(cls.announcements.append)
+        cls.announcement_listener.register("object:announcement")
 
     @classmethod
     def tearDownClass(cls):
         cls.listener.deregister("object:property-change:accessible-name")
+        cls.announcement_listener.deregister("object:announcement")
         super().tearDownClass()
 
     def start(self, executable: str, name: str):
@@ -111,6 +116,40 @@ class AccessibilityTest(harness.DesktopTestCase):
         box = Atspi.Component.get_extents(button, Atspi.CoordType.SCREEN)
         self.desktop.click(box.x + box.width // 2, box.y + box.height // 2)
         expect_announcement("REJECTED")
+        self.assertEqual(session.close("alt+F4"), 0)
+
+    def test_quorrin_verdict_is_spoken_after_evaluate(self):
+        session, app, frame = self.start(QUORRIN, "Quorrin")
+        qt = tuple(int(part) for part in app.get_toolkit_version().split(".")[:2])
+        if qt < (6, 8):
+            self.skipTest(f"Qt {app.get_toolkit_version()} has no announcement event; "
+                          "a screen reader gets the verdict's name changes only")
+        verdict = of_role(list(atspi_tree.walk(frame)), Atspi.Role.STATUS_BAR)[0]
+        self.desktop.activate(session.window)
+        atspi_tree.pump(0.3)
+        self.announcements.clear()
+
+        def spoken() -> list:
+            atspi_tree.pump()
+            return [(event.source == verdict, str(event.any_data)) for event in self.announcements]
+
+        # Evaluate from the keyboard: Tab twice from the input reaches the button.
+        self.desktop.key("Tab", "Tab", "Return")
+        harness.wait_for('an announcement of "ACCEPTED"', lambda: (True, "ACCEPTED") in spoken(), timeout=10)
+        self.assertEqual(spoken(), [(True, "ACCEPTED")], "one announcement, from the verdict")
+        received = [(e.type, e.source.get_role_name(), e.any_data, e.detail1) for e in self.announcements]
+        print(f"\nannouncement received (type, source, text, politeness): {received}")
+        # Typing brings the neutral caption back, unannounced.
+        self.announcements.clear()
+        self.desktop.key("shift+Tab")
+        self.desktop.type("x")
+
+        def neutral() -> bool:
+            atspi_tree.pump()
+            return verdict.get_name() == "    result"
+        harness.wait_for("the neutral caption", neutral, timeout=10)
+        atspi_tree.pump(0.5)
+        self.assertEqual(spoken(), [], "editing should announce nothing")
         self.assertEqual(session.close("alt+F4"), 0)
 
     def test_mabble_is_one_empty_window(self):

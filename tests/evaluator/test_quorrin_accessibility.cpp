@@ -99,6 +99,37 @@ private slots:
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     QCOMPARE(events.namesAnnounced(form->res), QStringList{"REJECTED"});
   }
+
+  // Where Qt can announce, every verdict that Evaluate sets is spoken, politely,
+  // from the verdict itself: the same verdict again too, as the user asked
+  // again; the neutral caption that editing brings back is not.
+  void verdictIsSpokenAfterEachEvaluation() {
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    QSKIP("Qt before 6.8 has no announcement event; screen readers get the name changes only");
+#endif
+    AccessibleEvents events;
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    form->Button1->setFocus();
+    QTest::keyClick(form->Button1, Qt::Key_Return);
+    QCOMPARE(events.announcements(form->res), (QStringList{"ACCEPTED", "ACCEPTED"}));
+
+    events.clear();
+    form->Edit2->setFocus();
+    QTest::keyClicks(form->Edit2, "x");
+    QTest::keyClick(form->Edit2, Qt::Key_Backspace);
+    QTest::keyClick(form->Edit1, Qt::Key_Z);
+    QCOMPARE(form->res->Caption(), QStringLiteral("    result"));
+    QCOMPARE(events.announcements(form->res), QStringList{});
+
+    QTest::keyClick(form->Edit2, Qt::Key_X);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(events.announcements(form->res), QStringList{"REJECTED"});
+    // Nothing else in the window announces anything.
+    QStringList all;
+    for (const auto& event : events.events)
+      if (!event.announcement.isNull()) all << event.announcement;
+    QCOMPARE(all, QStringList{"REJECTED"});
+  }
 };
 
 TOOLKIT_TEST_MAIN(QuorrinAccessibilityTest, QtOnly)

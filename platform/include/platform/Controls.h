@@ -161,6 +161,13 @@ public:
   // Resizes the label to its caption when AutoSize is on.
   void Fit() override;
 
+signals:
+  // A button's OnClick handler set the caption, changed or not: the label
+  // shows the outcome of that command (assistive technology may announce it).
+  // A caption set at any other time, as text is edited or while a form loads,
+  // sends nothing.
+  void CaptionSetByCommand(const QString& caption);
+
 protected:
   void changeEvent(QEvent* event) override;
 

@@ -23,7 +23,9 @@ public:
   struct Event {
     QPointer<QObject> object;
     QAccessible::Event type;
-    QString name;  // the sender's accessible name when the event was sent
+    QString name;          // the sender's accessible name when the event was sent
+    QString announcement;  // what an announcement event asked to be spoken
+    bool polite = false;   // whether it waits for what is being spoken
   };
 
   AccessibleEvents() {
@@ -49,6 +51,17 @@ public:
     return names;
   }
 
+  // The texts announced from `object` by announcement events, in order (Qt 6.8
+  // on; before, Qt has no such event and this stays empty). An assertive
+  // announcement, which interrupts speech, is marked "(assertive)".
+  QStringList announcements(const QObject* object) const {
+    QStringList texts;
+    for (const Event& event : events)
+      if (event.object == object && !event.announcement.isNull())
+        texts << (event.polite ? event.announcement : event.announcement + QStringLiteral(" (assertive)"));
+    return texts;
+  }
+
   void clear() { events.clear(); }
 
   QList<Event> events;
@@ -70,7 +83,15 @@ private:
   static void record(QAccessibleEvent* event) {
     if (!current()) return;
     QAccessibleInterface* iface = event->accessibleInterface();
-    current()->events.append({event->object(), event->type(), iface ? iface->text(QAccessible::Name) : QString()});
+    Event recorded{event->object(), event->type(), iface ? iface->text(QAccessible::Name) : QString(), {}, false};
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (event->type() == QAccessible::Announcement) {
+      const auto* announcement = static_cast<QAccessibleAnnouncementEvent*>(event);
+      recorded.announcement = announcement->message();
+      recorded.polite = announcement->politeness() == QAccessible::AnnouncementPoliteness::Polite;
+    }
+#endif
+    current()->events.append(recorded);
   }
 };
 
