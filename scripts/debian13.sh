@@ -11,6 +11,9 @@
 #   DEBIAN13_DIR=/var/tmp/d13 scripts/debian13.sh   where to make the tree (default:
 #                                           a new folder under /var/tmp; must not exist)
 #   DEBIAN13_MIRROR=http://... scripts/debian13.sh  another mirror than the apt sources'
+#   DEBIAN13_START_AFTER=FILE scripts/debian13.sh   make the system and install the
+#                                           packages, then wait until FILE exists before
+#                                           building (CI prepares while other stages run)
 #
 # Needs root (debootstrap, chroot and mount do) and debootstrap, which
 # scripts/deps.sh debian13 installs.
@@ -119,12 +122,27 @@ in_tree() {
     bash -c 'cd "$0" && "$@"' "$project" "$@"
 }
 
+# The packages the commands below need, installed before anything is built.
+start=$SECONDS
+in_tree scripts/deps.sh format >"$tree.packages.log" 2>&1 || {
+  tail -n 30 "$tree.packages.log" >&2
+  rm -f "$tree.packages.log"
+  fail "the packages could not be installed on Debian 13 (the last lines of apt are above)."
+}
+rm -f "$tree.packages.log"
+echo "Debian 13: packages installed in $((SECONDS - start)) s"
+
+if [ -n "${DEBIAN13_START_AFTER:-}" ]; then
+  echo "Debian 13: waiting for $DEBIAN13_START_AFTER"
+  while [ ! -e "$DEBIAN13_START_AFTER" ]; do sleep 2; done
+fi
+
 if (($#)); then
   in_tree "$@"
 else
   failed=()
   # The format check first: it must give the same verdict with this clang-format.
-  in_tree bash -c 'scripts/deps.sh format && scripts/format.sh' || failed+=(format)
+  in_tree scripts/format.sh || failed+=(format)
   start=$SECONDS
   in_tree ./test || failed+=(tests)
   echo "Debian 13: ./test took $((SECONDS - start)) s"
