@@ -46,11 +46,6 @@ def make_accessible(desktop: harness.Desktop) -> None:
     for key in INACCESSIBLE_KEYS:
         desktop.env.pop(key, None)
     desktop.env.update(ACCESSIBLE_ENV)
-    # In a sanitizer build, whole allocation stacks: Qt is built without frame
-    # pointers, and only a whole stack names the AT-SPI bridge's key-event copy
-    # that tests/sanitizers/lsan.supp suppresses.
-    if "ASAN_OPTIONS" in desktop.env:
-        desktop.env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
 
 
 def pump(seconds: float = 0.0) -> None:

@@ -244,6 +244,11 @@ class Desktop:
         self.env.update({"DISPLAY": self.display, "QT_QPA_PLATFORM": "xcb",
                          "QT_ACCESSIBILITY": "0", "NO_AT_BRIDGE": "1"})
         self.env.setdefault("XDG_RUNTIME_DIR", self.folder)
+        # In a sanitizer build, whole allocation stacks for the programs: Qt is
+        # built without frame pointers, and only a whole stack names the Qt
+        # function that tests/sanitizers/lsan.supp suppresses a leak of.
+        if "ASAN_OPTIONS" in self.env:
+            self.env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
         if self.window_manager:
             with open(os.path.join(self.folder, "openbox.err"), "wb") as err:
                 self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
