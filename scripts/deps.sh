@@ -36,6 +36,8 @@ packages=(
   # python3 and a private session bus (dbus-run-session) for the AT-SPI test
   qt6-base-private-dev
   at-spi2-core gir1.2-atspi-2.0 python3-gi dbus
+  # Qt's Wayland platform, which the package recommends
+  qt6-wayland
 )
 
 for stage in "$@"; do
