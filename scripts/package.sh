@@ -118,30 +118,37 @@ done
 
 echo
 echo "== AppStream metadata"
-# lintian runs the same validation and fails the package on any finding above
-# the pedantic level; debian/quorrin.lintian-overrides lets it pass, because
-# AppStream 1.0 asks for a homepage that the project does not have. Here every
-# other finding still fails the check. AppStream 0.16 (Debian 12) does not yet
-# know the <developer> element that 1.0 asks for: it only notes it.
+# The findings of the validation lintian runs too, each allowed by name or a
+# problem. AppStream 1.0 (Debian 13) asks every component for a homepage, which
+# the project does not have; AppStream 0.16 (Debian 12) does not yet know the
+# <developer> element that 1.0 asks for, and only notes it.
 allowed_appstream=("url-homepage-missing" "unknown-tag developer")
-findings=$(appstreamcli validate-tree --format=yaml --no-net "$unpacked" |
-  awk '/^- tag: / { if (tag != "" && severity != "pedantic") print tag (hint != "" ? " " hint : "")
-                     tag = $3; severity = ""; hint = ""; next }
-       /^  severity: / { severity = $2 }
-       /^  hint: / { hint = $2 }
-       END { if (tag != "" && severity != "pedantic") print tag (hint != "" ? " " hint : "") }')
+# validate-tree exits non-zero whenever it reports something; the findings decide.
+report=$(appstreamcli validate-tree --format=yaml --no-net "$unpacked" || true)
+findings=$(awk '/^- tag: / { if (tag != "" && severity != "pedantic") print tag (hint != "" ? " " hint : "")
+                             tag = $3; severity = ""; hint = ""; next }
+               /^  severity: / { severity = $2 }
+               /^  hint: / { hint = $2 }
+               END { if (tag != "" && severity != "pedantic") print tag (hint != "" ? " " hint : "") }' <<<"$report")
+allowed_found=0
 while IFS= read -r finding; do
   [ -n "$finding" ] || continue
   allowed=no
   for a in "${allowed_appstream[@]}"; do [ "$finding" = "$a" ] && allowed=yes; done
   echo "appstreamcli: $finding ($([ $allowed = yes ] && echo allowed || echo NOT allowed))"
-  [ $allowed = yes ] || problems+=("appstreamcli validate-tree reports $finding")
+  if [ $allowed = yes ]; then allowed_found=1; else problems+=("appstreamcli validate-tree reports $finding"); fi
 done <<<"$findings"
 
 echo
 echo "== lintian"
 # lintian warns when it runs as root, as here under CI; that is no finding.
-if lintian --fail-on error,warning --display-info "$deb" 2> >(grep -v 'running with root privileges' >&2); then
+lintian_options=(--fail-on error,warning --display-info)
+# lintian 2.117 on fails the package on any AppStream finding above the pedantic
+# level, allowed or not; the check above has read them one by one.
+if ((allowed_found)) && lintian-explain-tags appstream-metadata-validation-failed >/dev/null 2>&1; then
+  lintian_options+=(--suppress-tags appstream-metadata-validation-failed)
+fi
+if lintian "${lintian_options[@]}" "$deb" 2> >(grep -v 'running with root privileges' >&2); then
   echo "lintian: no errors, no warnings"
 else
   problems+=("lintian reported errors or warnings (above)")
