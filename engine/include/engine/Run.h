@@ -166,11 +166,9 @@ public:
   // whole input matches, otherwise 0. The observer sees the live list after each
   // closure (`closed(live)`) and after each step (`stepped(symbol, live)`); the list is
   // given in place order. Throws CapacityError before anything is built when the
-  // expression is too long. Each version is a function of its own, which starts on a
-  // 64-byte line like the others (see engine/CMakeLists.txt), so that where its loops
-  // fall does not depend on which other versions the caller holds.
+  // expression is too long.
   template <class Scan, class Observer>
-  [[gnu::noinline]] std::int32_t accept(View expression, View input, Observer& observer) {
+  std::int32_t accept(View expression, View input, Observer& observer) {
     automaton_.build(expression);
     indexEdges();
     const auto F = static_cast<Place>(automaton_.finalState());
@@ -365,21 +363,32 @@ static_assert((sizeof(Run<char>) + 512) / 1024 == 82, "update the size in Run's 
 static_assert((sizeof(Run<char32_t>) + 512) / 1024 == 102, "update the size in Run's comment");
 #endif
 
+// One call of accept with the scan version Scan, its Run on this function's own stack.
+// Each version is a function of its own, which starts on a 64-byte line like the others
+// (see engine/CMakeLists.txt), so that where its loops fall does not depend on which
+// other versions the caller holds; and the run's tables are addressed from the stack
+// pointer, not through a pointer to the Run, one instruction less for every live place.
+template <class Scan, class Char, class Observer>
+[[gnu::noinline]] std::int32_t acceptWith(std::basic_string_view<Char> expression, std::basic_string_view<Char> input,
+                                          Observer& observer) {
+  Run<Char> run;
+  return run.template accept<Scan>(expression, input, observer);
+}
+
 // accept with an observer of the live list, for tests and tools, with the version of
 // the scan that `level` names; the processor must support it (scanSupported).
 template <class Char, class Observer>
 std::int32_t acceptObserved(ScanLevel level, std::basic_string_view<Char> expression,
                             std::basic_string_view<Char> input, Observer& observer) {
-  Run<Char> run;
   switch (level) {
 #if defined(ENGINE_SCAN_AVX)
     case ScanLevel::avx512:
-      return run.template accept<scan::Avx512>(expression, input, observer);
+      return acceptWith<scan::Avx512>(expression, input, observer);
     case ScanLevel::avx2:
-      return run.template accept<scan::Avx2>(expression, input, observer);
+      return acceptWith<scan::Avx2>(expression, input, observer);
 #endif
     default:
-      return run.template accept<scan::Sse2>(expression, input, observer);
+      return acceptWith<scan::Sse2>(expression, input, observer);
   }
 }
 
