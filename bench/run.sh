@@ -5,6 +5,9 @@
 #   REPETITIONS=15 bench/run.sh       # more
 #   bench/run.sh --benchmark_filter=aoqd   # extra arguments go to the benchmark
 #   BENCH_BUILD_DIR=/tmp/b bench/run.sh    # another build folder than build-bench/
+#   QUORRIN_ENGINE_SCAN=sse2 bench/run.sh  # "engine" forced to one scan (sse2, avx2, avx512)
+# Whatever "engine" uses, the cases we track also run forced to each scan the processor
+# supports ("engine-sse2", ...); the summary starts with the scan the dispatch chose.
 # The build folder is a Release tree of the engine alone, configured here: it has its
 # own variable, so that BUILD_DIR (the main build of scripts/build.sh and ./test) is
 # never reconfigured by a benchmark run.

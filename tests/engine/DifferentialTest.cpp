@@ -1,7 +1,8 @@
 // Random expressions and inputs, checked three ways: the verdict against a plain
 // dynamic-programming matcher written here, and the whole live list, after every
-// closure and step, against the plain transcription in tests/support/reference. The
-// random streams are seeded, so a failure reproduces; it prints the case.
+// closure and step, against the plain transcription in tests/support/reference. Every
+// stream runs once for each version of the live list's scan, with accept() forced to
+// it. The random streams are seeded, so a failure reproduces; it prints the case.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "ReferenceMatcher.h"
+#include "Scans.h"
 #include "Trace.h"
 #include "engine/Accept.h"
 #include "engine/Run.h"
@@ -70,7 +72,7 @@ template <class Char>
 bool agree(std::basic_string_view<Char> expression, std::basic_string_view<Char> input) {
   const std::int32_t expected = oracle(expression, input);
   Recorder<Char> ours;
-  const std::int32_t verdict = engine::acceptObserved(expression, input, ours);
+  const std::int32_t verdict = engine::acceptObserved(engine::chosenScan(), expression, input, ours);
   Recorder<Char> theirs;
   reference::Call<Char> transcription;
   const std::int32_t referenceVerdict = transcription.accept(expression, input, theirs);
@@ -105,17 +107,19 @@ void runCases(Generator<Char>& generator, int cases, std::size_t maxExpression, 
 
 std::vector<char> chars(std::string_view s) { return {s.begin(), s.end()}; }
 
-TEST(Differential, ShortTextsOverASmallAlphabet) {
+class Differential : public enginetest::WithEachScan {};
+
+TEST_P(Differential, ShortTextsOverASmallAlphabet) {
   Generator<char> generator(20261215, chars("ab*?"), chars("ab?*"));
   runCases(generator, 20000, 8, 10);
 }
 
-TEST(Differential, LongerTextsWithManyStars) {
+TEST_P(Differential, LongerTextsWithManyStars) {
   Generator<char> generator(7, chars("a**?b"), chars("ab"));
   runCases(generator, 3000, 30, 40);
 }
 
-TEST(Differential, RandomBytes) {
+TEST_P(Differential, RandomBytes) {
   // Every byte value may appear; `*` and `?` come up often enough to matter, and the
   // inputs share a few bytes with the expressions so that some of them match.
   std::vector<char> expressionBytes;
@@ -129,7 +133,7 @@ TEST(Differential, RandomBytes) {
   runCases(generator, 6000, 10, 14);
 }
 
-TEST(Differential, CodePoints) {
+TEST_P(Differential, CodePoints) {
   const std::vector<char32_t> alphabet = {U'a', U'ж', U'Ж', U'😀', U'\0', U'*', U'?', U'\U0010FFFF', U'\u012A'};
   std::vector<char32_t> expressionAlphabet = alphabet;
   expressionAlphabet.insert(expressionAlphabet.end(), {U'*', U'?', U'*'});
@@ -137,7 +141,7 @@ TEST(Differential, CodePoints) {
   runCases(generator, 4000, 9, 12);
 }
 
-TEST(Differential, AtTheCapacityOfTheTable) {
+TEST_P(Differential, AtTheCapacityOfTheTable) {
   // Long expressions near 1000 transitions, where the live list grows long.
   std::mt19937 rng(31337);
   for (int i = 0; i < 12; ++i) {
@@ -156,5 +160,7 @@ TEST(Differential, AtTheCapacityOfTheTable) {
     ASSERT_TRUE(agree<char>(expression, input)) << "case " << i;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Scan, Differential, enginetest::eachScan(), enginetest::ScanName());
 
 }  // namespace

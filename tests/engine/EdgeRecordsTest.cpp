@@ -97,10 +97,10 @@ std::set<Char> probes(const std::basic_string<Char>& expression) {
 template <class Char>
 void expectRecordsMatchTheTable(const Shape& shape) {
   const std::basic_string<Char> expression = textOf<Char>(shape.expression);
-  // About 106 or 125 KiB: on the heap, not on the test's stack.
+  // About 82 or 102 KiB: on the heap, not on the test's stack.
   const auto run = std::make_unique<engine::Run<Char>>();
   Recorder<Char> ignored;
-  run->accept(expression, {}, ignored);
+  run->template accept<engine::scan::Sse2>(expression, {}, ignored);
   const engine::Automaton<Char>& automaton = run->automaton();
   ASSERT_EQ(automaton.stateCount(), static_cast<std::int32_t>(expression.size()) + 1);
   ASSERT_LE(automaton.stateCount(), engine::stateLimit);

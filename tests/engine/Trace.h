@@ -26,8 +26,14 @@ template <class Char>
 struct Recorder {
   std::vector<Event<Char>> events;
 
-  void closed(std::span<const std::int32_t> live) { events.push_back({false, Char{}, {live.begin(), live.end()}}); }
-  void stepped(Char symbol, std::span<const std::int32_t> live) {
+  // The engine's places are 16 bits wide, the transcription's 32: both are recorded as
+  // 32-bit state numbers.
+  template <class State>
+  void closed(std::span<const State> live) {
+    events.push_back({false, Char{}, {live.begin(), live.end()}});
+  }
+  template <class State>
+  void stepped(Char symbol, std::span<const State> live) {
     events.push_back({true, symbol, {live.begin(), live.end()}});
   }
 };

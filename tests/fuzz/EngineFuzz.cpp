@@ -2,7 +2,9 @@
 // code points, with the capacity rule checked exactly: an expression needing
 // more than engine::edgeCapacity transitions (3 per star, 1 per other
 // character) must be refused with CapacityError naming that number; any other
-// expression must give the same verdict as the matcher below.
+// expression must give the same verdict as the matcher below. Every input is
+// run with each version of the live list's scan the processor supports (SSE2,
+// AVX2, AVX-512), accept() forced to each in turn.
 //
 // Input layout: the first byte chooses the character type (low bit clear:
 // bytes, set: code points). The expression follows up to the first backslash
@@ -15,6 +17,7 @@
 #include "EngineMessages.h"
 #include "FuzzCheck.h"
 #include "engine/Accept.h"
+#include "engine/Scan.h"
 
 #include <cstdint>
 #include <cstring>
@@ -105,8 +108,7 @@ std::u32string widen(std::string_view bytes) {
 }
 
 template <class Char>
-void check(std::basic_string_view<Char> expression, std::basic_string_view<Char> input, const char* kind) {
-  if (input.size() > longestInput) input = input.substr(0, longestInput);
+void checkWithScan(std::basic_string_view<Char> expression, std::basic_string_view<Char> input, const char* kind) {
   const std::size_t needed = transitionsNeeded(expression);
   std::u32string shownExpression, shownInput;
   if constexpr (sizeof(Char) == 1) {
@@ -131,6 +133,19 @@ void check(std::basic_string_view<Char> expression, std::basic_string_view<Char>
     const std::string message = testsupport::capacityMessage(needed);
     FUZZ_CHECK(message == error.what(), "%s: message \"%s\"", kind, error.what());
   }
+}
+
+// Runs the check once for each version of the scan, then leaves accept() with the
+// version it chose itself.
+template <class Char>
+void check(std::basic_string_view<Char> expression, std::basic_string_view<Char> input, const char* kind) {
+  if (input.size() > longestInput) input = input.substr(0, longestInput);
+  for (const engine::ScanLevel level : engine::scanLevels) {
+    if (!engine::forceScan(level)) continue;  // not on this processor
+    const std::string named = std::string(kind) + ", " + std::string(engine::scanName(level)) + " scan";
+    checkWithScan(expression, input, named.c_str());
+  }
+  engine::forceScan(engine::widestScan());
 }
 
 }  // namespace

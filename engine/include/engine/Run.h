@@ -14,7 +14,8 @@
 // nothing); then the character is taken and every live state steps over the edges
 // that take it; states the step did not reach are pruned. After the last character
 // the list is closed once more, and the input matches when the final state is live.
-// Whether a state is live is found by a linear scan of the list.
+// Whether a state is live is found by a linear scan of the list (Scan.h), in the
+// widest version this processor supports.
 //
 // The run never scans the whole edge table: for every state it keeps records of the
 // state's outgoing edges, in table order: its empty transitions and the edge that
@@ -49,12 +50,13 @@
 //   (runs of stars, star after star, expressions at capacity);
 // - tests/engine/RunTest.cpp: the worked example's live list place by place, tables
 //   of verdicts for bytes and code points, refusal past the capacity;
-// - tests/engine/LiveListTest.cpp: the scan at every length, its spare place, the
-//   list starting on a cache line, the marks' counter wrapping around;
+// - tests/engine/LiveListTest.cpp: the scan at every length and every place, in each
+//   version of it, its spare place, the list starting on a cache line, the marks'
+//   counter wrapping around;
 // - tests/engine/DifferentialTest.cpp: seeded random cases against a dynamic-
 //   programming matcher and the plain transcription in
 //   tests/support/reference/ReferenceMatcher.h, live list compared after every
-//   closure and step;
+//   closure and step, with each version of the scan;
 // - tests/engine/ConcurrencyTest.cpp and AllocationTest.cpp: calls on several threads,
 //   no heap allocation;
 // - tests/fuzz/EngineFuzz.cpp: any bytes or code points against a backtracking matcher,
@@ -70,19 +72,19 @@
 #include <string_view>
 #include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "engine/Automaton.h"
+#include "engine/Scan.h"
 
 namespace engine {
 
 // Places of the live list. A list holds each state at most once, so at most stateLimit
-// places; the scan (LiveList::scan) writes the state it looks for into the place just
-// past the list, so one spare place must follow the longest list.
+// places; the scan (scan::find) writes the state it looks for into the place just past
+// the list, so one spare place must follow the longest list, and its blocks read up to
+// scan::blockLimit places from the last block that starts before that spare place.
 inline constexpr std::int32_t liveCapacity = 10000;
-static_assert(stateLimit + 1 <= liveCapacity, "the longest live list and the place the scan writes past it must fit");
+static_assert(stateLimit + scan::blockLimit <= liveCapacity,
+              "the longest live list and the places the scan reads past it must fit");
+static_assert(stateLimit <= std::numeric_limits<Place>::max(), "a place holds any state");
 
 // Marks, indexed by state number 1 to stateLimit; entry 0 is unused.
 inline constexpr std::int32_t reachedCapacity = 10000;
@@ -97,18 +99,20 @@ static_assert(stateLimit <= reachedCapacity, "every state needs a mark");
 
 // An observer that watches nothing; its calls compile away.
 struct NoObserver {
-  void closed(std::span<const std::int32_t> /*live*/) noexcept {}
+  void closed(std::span<const Place> /*live*/) noexcept {}
   template <class Char>
-  void stepped(Char /*symbol*/, std::span<const std::int32_t> /*live*/) noexcept {}
+  void stepped(Char /*symbol*/, std::span<const Place> /*live*/) noexcept {}
 };
 
-// The live-state list with its marks. Kept as a local of the run so that the count
-// stays in a register; the places and the marks are the run's tables.
+// The live-state list with its marks, scanned with the version Scan (Scan.h). Kept as
+// a local of the run so that the count stays in a register; the places and the marks
+// are the run's tables.
 //
 // A state is marked when its entry in `reached` equals `mark`. Clearing every mark is
 // then one increment of `mark` instead of a pass over the states.
+template <class Scan = scan::Sse2>
 struct LiveList {
-  std::int32_t* live;      // place p is live[p - 1]
+  Place* live;             // place p is live[p - 1]
   std::uint32_t* reached;  // indexed by state number
   std::int32_t liveCount = 0;
   std::uint32_t mark = 1;
@@ -122,15 +126,16 @@ struct LiveList {
   }
   [[nodiscard]] bool isMarked(std::int32_t x) const noexcept { return reached[x] == mark; }
 
-  [[nodiscard]] std::span<const std::int32_t> places() const noexcept {
-    return {live, static_cast<std::size_t>(liveCount)};
-  }
+  [[nodiscard]] std::span<const Place> places() const noexcept { return {live, static_cast<std::size_t>(liveCount)}; }
 
   // Linear scan of places 1 to liveCount.
-  [[nodiscard]] bool isLive(std::int32_t x) noexcept { return scan(live, live + liveCount, longFrom(live), x); }
+  [[nodiscard]] bool isLive(Place x) noexcept {
+    Place* const end = live + liveCount;
+    return scan::find<Scan>(live, end, shortEnd(live), x);
+  }
 
   // Appends x unless it is live already; marks it in every case.
-  void addLive(std::int32_t x) noexcept {
+  void addLive(Place x) noexcept {
     if (!isLive(x)) ++liveCount;  // the scan left x in the place past the list
     reached[x] = mark;
   }
@@ -141,52 +146,13 @@ struct LiveList {
     --liveCount;
   }
 
-  // The scan of isLive over the places live[0] up to end (not included). It writes x
-  // at *end, the spare place past the list, so the scan needs no bound check: x is
-  // live when the first place holding it lies before end. The table must therefore
-  // hold one place more than the longest list (see liveCapacity). Appending x after
-  // a failed scan is then only moving end one place on. The run keeps end in a
-  // register this way, and longFrom(live), where lists start to count as long, too.
-  [[nodiscard]] static bool scan(const std::int32_t* live, std::int32_t* end, const std::int32_t* longFrom,
-                                 std::int32_t x) noexcept {
-    if (end >= longFrom) [[unlikely]]
-      return scanLong(live, end, x);
-    *end = x;
-    while (*live != x) ++live;
-    return live != end;
-  }
-
-  // From this many places on, the scan compares 16 places at a time.
-  static constexpr std::ptrdiff_t longList = 16;
-  static const std::int32_t* longFrom(const std::int32_t* live) noexcept { return live + longList; }
-
-private:
-  // Out of line: it keeps the short scan, which the runs use most, small. It starts on
-  // a 64-byte line: an inline function is emitted in its own section, which the linker
-  // places anywhere on 16 bytes, and its block loop then straddled two lines in some
-  // programs and not in others (a run with long lists took up to two fifths longer).
-  [[nodiscard, gnu::noinline, gnu::aligned(64)]] static bool scanLong(const std::int32_t* live, std::int32_t* end,
-                                                                      std::int32_t x) noexcept {
-    *end = x;
-#if defined(__SSE2__)
-    const __m128i key = _mm_set1_epi32(x);
-    for (; end - live >= 16; live += 16) {
-      const auto* block = reinterpret_cast<const __m128i*>(live);
-      const __m128i hits = _mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(block), key), _mm_cmpeq_epi32(_mm_loadu_si128(block + 1), key)),
-          _mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(block + 2), key),
-                       _mm_cmpeq_epi32(_mm_loadu_si128(block + 3), key)));
-      if (_mm_movemask_epi8(hits) != 0) return true;
-    }
-#endif
-    while (*live != x) ++live;
-    return live != end;
-  }
+  // Where lists stop being short (scan::find).
+  static const Place* shortEnd(const Place* live) noexcept { return live + scan::shortList; }
 };
 
 // The state of one call of accept, apart from the live list's count. It holds no text
 // of its own: `remaining` is a view of the caller's input, `symbol` one character.
-// About 106 KiB for bytes and 125 KiB for code points (checked after the class), 78 KiB
+// About 82 KiB for bytes and 102 KiB for code points (checked after the class), 59 KiB
 // of it the live list and the marks: keep one per call on the stack, not one per
 // character or state. The constructor leaves the tables uninitialised.
 template <class Char>
@@ -196,37 +162,41 @@ public:
 
   Run() noexcept {}  // NOLINT: the tables are filled before they are read
 
-  // Runs `expression` over `input`: 1 when the whole input matches, otherwise 0.
-  // The observer sees the live list after each closure (`closed(live)`) and after
-  // each step (`stepped(symbol, live)`); the list is given in place order.
-  // Throws CapacityError before anything is built when the expression is too long.
-  template <class Observer>
+  // Runs `expression` over `input` with the scan version Scan (Scan.h): 1 when the
+  // whole input matches, otherwise 0. The observer sees the live list after each
+  // closure (`closed(live)`) and after each step (`stepped(symbol, live)`); the list is
+  // given in place order. Throws CapacityError before anything is built when the
+  // expression is too long.
+  template <class Scan, class Observer>
   std::int32_t accept(View expression, View input, Observer& observer) {
     automaton_.build(expression);
     indexEdges();
-    const std::int32_t F = automaton_.finalState();
+    const auto F = static_cast<Place>(automaton_.finalState());
 
-    // No state of this automaton is marked yet.
+    // No state of this automaton is marked yet. The places a scan may read, up to a
+    // block past the longest list, hold no state yet either: the table is never read
+    // before it is written.
     std::fill_n(reached.begin(), F + 1, 0u);
-    LiveList list{live.data(), reached.data()};
+    std::fill_n(live.begin(), F + scan::blockLimit, Place{0});
+    LiveList<Scan> list{live.data(), reached.data()};
     View remaining = input;
     Char symbol{};
     list.addLive(1);
     // Within the loop the list's end is kept as a pointer, one past the last live
     // place; liveCount is set from it once the input is consumed.
-    std::int32_t* top = list.live + list.liveCount;
+    Place* top = list.live + list.liveCount;
     while (!remaining.empty()) {
-      top = closure(list.live, top);
+      top = closure<Scan>(list.live, top);
       checkLength(list.live, top, F);
-      observer.closed(places(list, top));
+      observer.closed(places(list.live, top));
       takeFirst(remaining, symbol);
       top = step(list, top, symbol, F);
       checkLength(list.live, top, F);
-      observer.stepped(symbol, places(list, top));
+      observer.stepped(symbol, places(list.live, top));
     }
-    top = closure(list.live, top);
+    top = closure<Scan>(list.live, top);
     checkLength(list.live, top, F);
-    observer.closed(places(list, top));
+    observer.closed(places(list.live, top));
     list.liveCount = static_cast<std::int32_t>(top - list.live);
     return list.isLive(F) ? 1 : 0;
   }
@@ -235,7 +205,8 @@ public:
   // read by the tests: the state's empty transitions in table order (0 for none), and
   // where its edge that takes a character leads on c (0 when it does not take c).
   [[nodiscard]] std::array<std::int32_t, 2> emptyTransitions(std::int32_t state) const noexcept {
-    return empties_[static_cast<std::size_t>(state)];
+    const Empties& empties = empties_[static_cast<std::size_t>(state)];
+    return {empties[0], empties[1]};
   }
   [[nodiscard]] std::int32_t stepTarget(std::int32_t state, Char c) const noexcept {
     const Take& take = takes_[static_cast<std::size_t>(state)];
@@ -260,16 +231,16 @@ private:
   // checks this in builds with assertions.
   //
   // The closure reads only the empty transitions and the step only the other edge, so
-  // they are kept in two tables of small records: for bytes each is 8 bytes, which the
-  // address arithmetic scales in one instruction, shortening every hop from a live
-  // place to its state's edges.
-  using Empties = std::array<std::int32_t, 2>;
+  // they are kept in two tables of small records: for bytes each is at most 8 bytes,
+  // which the address arithmetic scales in one instruction, shortening every hop from a
+  // live place to its state's edges.
+  using Empties = std::array<Place, 2>;
 
   // The edge that takes a character takes c when ((keyOf(c) ^ want) & care) == 0: a
   // literal compares every bit, the wildcard none, and a state without such an edge
   // wants a value no character has. One test and one branch per live state.
-  struct Take {
-    std::int32_t target;
+  struct alignas(sizeof(Key) == 2 ? 8 : alignof(Key)) Take {
+    Place target;
     Key want;
     Key care;
   };
@@ -287,20 +258,21 @@ private:
     for (std::int32_t place = 1; place <= automaton_.edgeCount(); ++place) {
       const edge<Char>& e = automaton_.at(place);
       const auto source = static_cast<std::size_t>(e.source);
+      const auto target = static_cast<Place>(e.target);
       if (e.label.kind == LabelKind::eps) {
         Empties& empties = empties_[source];
         assert(empties[1] == 0 && "a state has at most two empty transitions");
-        empties[empties[0] == 0 ? 0 : 1] = e.target;
+        empties[empties[0] == 0 ? 0 : 1] = target;
       } else {
         assert(takes_[source].target == 0 && "a state has at most one edge that takes a character");
-        takes_[source] = {e.target, keyOf(e.label.character), e.label.kind == LabelKind::any ? Key{0} : every};
+        takes_[source] = {target, keyOf(e.label.character), e.label.kind == LabelKind::any ? Key{0} : every};
       }
     }
   }
 
   // The live list holds each of the F states at most once, so the spare place past it,
   // which the scan writes, lies inside `live` (see liveCapacity).
-  static void checkLength([[maybe_unused]] const std::int32_t* places, [[maybe_unused]] const std::int32_t* top,
+  static void checkLength([[maybe_unused]] const Place* places, [[maybe_unused]] const Place* top,
                           [[maybe_unused]] std::int32_t F) noexcept {
     assert(top - places <= F && "more live places than states: a state is live twice");
   }
@@ -310,18 +282,17 @@ private:
     remaining.remove_prefix(1);
   }
 
-  static std::span<const std::int32_t> places(const LiveList& list, const std::int32_t* top) noexcept {
-    return {list.live, top};
-  }
+  static std::span<const Place> places(const Place* live, const Place* top) noexcept { return {live, top}; }
 
   // Adds every state an empty transition leads to from a live state, pass after pass,
   // until a pass adds nothing (the list did not grow). States added in a pass are
   // followed in the next one. Marks are not set here: the step clears them before it
   // reads any. Takes and returns one past the last live place.
-  std::int32_t* closure(std::int32_t* places, std::int32_t* top) const noexcept {
-    const std::int32_t* const longFrom = LiveList::longFrom(places);
-    const std::int32_t* place = places;
-    const std::int32_t* last = top;  // one past place n, the last one the pass visits
+  template <class Scan>
+  Place* closure(Place* places, Place* top) const noexcept {
+    const Place* const shortEnd = LiveList<Scan>::shortEnd(places);
+    const Place* place = places;
+    const Place* last = top;  // one past place n, the last one the pass visits
     // One loop for all passes, so that starting the next pass costs little.
     for (;;) {
       if (place == last) {
@@ -331,35 +302,36 @@ private:
         continue;
       }
       const Empties& empties = empties_[static_cast<std::size_t>(*place++)];
-      const std::int32_t first = empties[0];
+      const Place first = empties[0];
       if (first == 0) continue;
-      if (rarely(!LiveList::scan(places, top, longFrom, first))) ++top;  // addLive
-      const std::int32_t second = empties[1];
-      if (second != 0 && rarely(!LiveList::scan(places, top, longFrom, second))) ++top;
+      if (rarely(!scan::find<Scan>(places, top, shortEnd, first))) ++top;  // addLive
+      const Place second = empties[1];
+      if (second != 0 && rarely(!scan::find<Scan>(places, top, shortEnd, second))) ++top;
     }
   }
 
   // Replaces the live states by those that `symbol` leads to. Takes and returns one
   // past the last live place.
-  std::int32_t* step(LiveList& list, std::int32_t* top, Char symbol, std::int32_t F) const noexcept {
+  template <class Scan>
+  Place* step(LiveList<Scan>& list, Place* top, Char symbol, std::int32_t F) const noexcept {
     list.clearMarks(F);
-    std::int32_t* const places = list.live;
+    Place* const places = list.live;
     std::uint32_t* const marks = list.reached;
     const std::uint32_t mark = list.mark;
-    const std::int32_t* const longFrom = LiveList::longFrom(places);
-    const std::int32_t* const last = top;
+    const Place* const shortEnd = LiveList<Scan>::shortEnd(places);
+    const Place* const last = top;
     const Key key = keyOf(symbol);
-    for (const std::int32_t* place = places; place != last; ++place) {
+    for (const Place* place = places; place != last; ++place) {
       const Take& take = takes_[static_cast<std::size_t>(*place)];
       if (takes(take, key)) {  // addLive
-        const std::int32_t target = take.target;
-        if (rarely(!LiveList::scan(places, top, longFrom, target))) ++top;
+        const Place target = take.target;
+        if (rarely(!scan::find<Scan>(places, top, shortEnd, target))) ++top;
         marks[target] = mark;
       }
     }
     // Prune: a removed place receives the last entry (removeLive), so it is examined
     // again.
-    std::int32_t* place = places;
+    Place* place = places;
     while (place != top) {
       if (marks[*place] == mark) {
         ++place;
@@ -379,7 +351,7 @@ private:
   // Left to where the caller's stack happens to put it, the list straddles lines and a
   // run with long lists (333 stars: bench/run.sh's stars333) takes up to two fifths
   // longer, depending only on the stack depth at the call.
-  alignas(64) std::array<std::int32_t, liveCapacity> live;
+  alignas(64) std::array<Place, liveCapacity> live;
   // One mark per state number (see LiveList); entry 0 is unused.
   std::array<std::uint32_t, reachedCapacity + 1> reached;
 };
@@ -387,16 +359,44 @@ private:
 #if defined(__x86_64__) || defined(__aarch64__)
 // The sizes the comment on Run gives, to the nearest KiB, kept true on the 64-bit
 // targets it was measured on: a change to the tables must update that comment.
-static_assert((sizeof(Run<char>) + 512) / 1024 == 106, "update the size in Run's comment");
-static_assert((sizeof(Run<char32_t>) + 512) / 1024 == 125, "update the size in Run's comment");
+static_assert((sizeof(Run<char>) + 512) / 1024 == 82, "update the size in Run's comment");
+static_assert((sizeof(Run<char32_t>) + 512) / 1024 == 102, "update the size in Run's comment");
 #endif
 
-// accept with an observer of the live list, for tests and tools.
+// One call of accept with the scan version Scan, its Run on this function's own stack.
+// Each version is a function of its own, which starts on a 64-byte line like the others
+// (see engine/CMakeLists.txt), so that where its loops fall does not depend on which
+// other versions the caller holds; and the run's tables are addressed from the stack
+// pointer, not through a pointer to the Run, one instruction less for every live place.
+template <class Scan, class Char, class Observer>
+[[gnu::noinline]] std::int32_t acceptWith(std::basic_string_view<Char> expression, std::basic_string_view<Char> input,
+                                          Observer& observer) {
+  Run<Char> run;
+  return run.template accept<Scan>(expression, input, observer);
+}
+
+// accept with an observer of the live list, for tests and tools, with the version of
+// the scan that `level` names; the processor must support it (scanSupported).
+template <class Char, class Observer>
+std::int32_t acceptObserved(ScanLevel level, std::basic_string_view<Char> expression,
+                            std::basic_string_view<Char> input, Observer& observer) {
+  switch (level) {
+#if defined(ENGINE_SCAN_AVX)
+    case ScanLevel::avx512:
+      return acceptWith<scan::Avx512>(expression, input, observer);
+    case ScanLevel::avx2:
+      return acceptWith<scan::Avx2>(expression, input, observer);
+#endif
+    default:
+      return acceptWith<scan::Sse2>(expression, input, observer);
+  }
+}
+
+// The same with the version accept() uses (chosenScan).
 template <class Char, class Observer>
 std::int32_t acceptObserved(std::basic_string_view<Char> expression, std::basic_string_view<Char> input,
                             Observer& observer) {
-  Run<Char> run;
-  return run.accept(expression, input, observer);
+  return acceptObserved(chosenScan(), expression, input, observer);
 }
 
 }  // namespace engine
