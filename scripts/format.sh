@@ -12,7 +12,18 @@ if ! command -v clang-format >/dev/null 2>&1; then
   echo "error: clang-format is missing; install it with scripts/deps.sh format" >&2
   exit 1
 fi
-mapfile -t files < <(git ls-files '*.cpp' '*.h')
+# The files git knows; in a copy of the tree without git, every C++ file
+# outside build and output folders.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  mapfile -t files < <(git ls-files '*.cpp' '*.h')
+else
+  mapfile -t files < <(find . \( -path './build*' -o -path './out' -o -path './obj-*' \) -prune -o \
+    -type f \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' | sort)
+fi
+if ((${#files[@]} == 0)); then
+  echo "error: found no C++ files to check in $root" >&2
+  exit 1
+fi
 
 case "${1:-}" in
   --fix)

@@ -45,10 +45,13 @@ TEST(Allocation, TheCounterSeesEveryFormOfNew) {
   delete block;
   EXPECT_EQ(testsupport::allocationsDuring([&] { block = new (std::nothrow) char[10]; }), 1);
   delete[] block;
-  void* volatile raw = nullptr;
-  EXPECT_EQ(testsupport::allocationsDuring([&] { raw = ::operator new (16, std::align_val_t{64}, std::nothrow); }), 1);
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(raw) % 64, 0u);
-  ::operator delete (raw, std::align_val_t{64}, std::nothrow);
+  struct alignas(64) Line {
+    char bytes[64];
+  };
+  Line* volatile lines = nullptr;
+  EXPECT_EQ(testsupport::allocationsDuring([&] { lines = new (std::nothrow) Line[3]; }), 1);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(lines) % 64, 0u);
+  delete[] lines;
 }
 
 struct Call {
