@@ -11,9 +11,6 @@
 #   DEBIAN13_DIR=/var/tmp/d13 scripts/debian13.sh   where to make the tree (default:
 #                                           a new folder under /var/tmp; must not exist)
 #   DEBIAN13_MIRROR=http://... scripts/debian13.sh  another mirror than the apt sources'
-#   DEBIAN13_START_AFTER=FILE scripts/debian13.sh   make the system and install the
-#                                           packages, then wait until FILE exists before
-#                                           building (CI prepares while other stages run)
 #
 # Needs root (debootstrap, chroot and mount do) and debootstrap, which
 # scripts/deps.sh debian13 installs.
@@ -98,6 +95,9 @@ echo "Debian 13: system made in $((SECONDS - start)) s"
 mount_in /proc -t proc proc
 mount_in /sys -t sysfs sys
 mount_in /dev --bind /dev
+# What is mounted below the tree's /dev (its own pseudo-terminals and shared
+# memory) stays there and never shows up in this machine's /dev.
+mount --make-rslave "$tree/dev"
 mount_in /dev/pts -t devpts -o newinstance,ptmxmode=0666 devpts
 mount_in /dev/shm -t tmpfs -o mode=1777 shm
 mount_in /tmp -t tmpfs -o mode=1777 tmp
@@ -131,11 +131,6 @@ in_tree scripts/deps.sh format >"$tree.packages.log" 2>&1 || {
 }
 rm -f "$tree.packages.log"
 echo "Debian 13: packages installed in $((SECONDS - start)) s"
-
-if [ -n "${DEBIAN13_START_AFTER:-}" ]; then
-  echo "Debian 13: waiting for $DEBIAN13_START_AFTER"
-  while [ ! -e "$DEBIAN13_START_AFTER" ]; do sleep 2; done
-fi
 
 if (($#)); then
   in_tree "$@"
