@@ -32,11 +32,13 @@ mirror_from_apt_sources() {
   local existing=()
   for f in "${files[@]}"; do [ -f "$f" ] && existing+=("$f"); done
   ((${#existing[@]})) || return 0
+  # A file of one format has no line of the other, and grep finding nothing is
+  # no error here: an empty answer is what the caller checks.
   {
     grep -hE '^[[:space:]]*URIs:' "${existing[@]}" 2>/dev/null | sed -E 's/^[[:space:]]*URIs:[[:space:]]*//' | tr ' ' '\n'
     grep -hE '^[[:space:]]*deb[[:space:]]' "${existing[@]}" 2>/dev/null |
       sed -E 's/^[[:space:]]*deb[[:space:]]+(\[[^]]*\][[:space:]]+)?([^[:space:]]+).*/\2/'
-  } | grep -E '^https?://' | grep -E '/debian/?$' | grep -v -- '-security' | head -n 1
+  } | grep -E '^https?://' | grep -E '/debian/?$' | grep -v -- '-security' | head -n 1 || true
 }
 mirror=${DEBIAN13_MIRROR:-$(mirror_from_apt_sources)}
 [ -n "$mirror" ] ||
