@@ -64,6 +64,7 @@ cleanup() {
     umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}" 2>/dev/null ||
       echo "warning: could not unmount ${mounted[i]}" >&2
   done
+  rm -f "$tree.debootstrap.log" "$tree.packages.log"
   if grep -q " $tree/" /proc/mounts; then
     echo "warning: something is still mounted under $tree; it is left in place" >&2
   else
