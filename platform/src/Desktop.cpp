@@ -132,9 +132,12 @@ QString PlatformFailureMessage(const QString& program, const PlatformEnvironment
         environment.platformArgument ? QStringLiteral("the -platform option") : QStringLiteral("QT_QPA_PLATFORM");
     const QString choice = environment.platformArgument ? QStringLiteral("use another -platform")
                                                         : QStringLiteral("set QT_QPA_PLATFORM to another, or unset it");
+    const QString install = missingName.startsWith(QLatin1String("wayland"))
+                                ? QStringLiteral("install it (the package qt6-wayland)")
+                                : QStringLiteral("install it");
     return start + QStringLiteral("there is no Qt platform \"%1\", which %2 asks for; ").arg(missingName, chosenBy) +
-           (installed.isEmpty() ? QStringLiteral("install it, or %1.").arg(choice)
-                                : QStringLiteral("install it, or %1 (installed: %2).").arg(choice, installed));
+           (installed.isEmpty() ? QStringLiteral("%1, or %2.").arg(install, choice)
+                                : QStringLiteral("%1, or %2 (installed: %3).").arg(install, choice, installed));
   }
 
   if (failedName.isNull())  // Qt gave up without naming a platform.
@@ -142,6 +145,16 @@ QString PlatformFailureMessage(const QString& program, const PlatformEnvironment
 
   const bool x11 = failedName == QLatin1String("xcb");
   const bool wayland = failedName.startsWith(QLatin1String("wayland"));
+  // Without an X display Qt turns to its Wayland platform, which is a package
+  // of its own: when it is not installed, only X11 was tried.
+  bool waylandInstalled = installed.isEmpty();  // unknown: assume it is
+  for (const QString& name : installed.split(QLatin1Char(',')))
+    waylandInstalled = waylandInstalled || name.trimmed().startsWith(QLatin1String("wayland"));
+  if (x11 && environment.display.isEmpty() && !environment.waylandDisplay.isEmpty() && !waylandInstalled)
+    return start + QStringLiteral(
+                       "WAYLAND_DISPLAY names the Wayland display %1, but Qt's Wayland platform is not installed; "
+                       "install it (the package qt6-wayland), or set DISPLAY to name a running X display.")
+                       .arg(quoted(environment.waylandDisplay));
   if (x11 && !environment.display.isEmpty())
     return start + QStringLiteral("the X display %1 (DISPLAY) could not be opened").arg(quoted(environment.display)) +
            displayAdvice;

@@ -160,9 +160,19 @@ private slots:
     QTest::newRow("a Wayland display that does not answer")
         << QByteArray() << QByteArray("wayland-9") << false << QStringList{failed("wayland"), fatal}
         << QStringList{QStringLiteral("the Wayland display \"wayland-9\" (WAYLAND_DISPLAY) could not be opened")};
-    QTest::newRow("X11 asked for on a Wayland-only session")
+    const QString fatalWithWayland = QString(fatal).replace(QStringLiteral("xcb."), QStringLiteral("wayland, xcb."));
+    QTest::newRow("a Wayland display without Qt's Wayland platform")
         << QByteArray() << QByteArray("wayland-0") << false << QStringList{failed("xcb"), fatal}
+        << QStringList{QStringLiteral("WAYLAND_DISPLAY names the Wayland display \"wayland-0\""),
+                       QStringLiteral("but Qt's Wayland platform is not installed"),
+                       QStringLiteral("install it (the package qt6-wayland), or set DISPLAY")};
+    QTest::newRow("X11 asked for on a Wayland-only session")
+        << QByteArray() << QByteArray("wayland-0") << false << QStringList{failed("xcb"), fatalWithWayland}
         << QStringList{QStringLiteral("on the Qt platform \"xcb\", as DISPLAY is not set")};
+    QTest::newRow("Wayland asked for, Qt's Wayland platform missing")
+        << QByteArray() << QByteArray("wayland-0") << false << QStringList{missing("wayland"), fatal}
+        << QStringList{QStringLiteral("there is no Qt platform \"wayland\", which QT_QPA_PLATFORM asks for"),
+                       QStringLiteral("install it (the package qt6-wayland)")};
     QTest::newRow("an unknown platform in QT_QPA_PLATFORM")
         << QByteArray(":0") << QByteArray() << false << QStringList{missing("nonesuch"), fatal}
         << QStringList{QStringLiteral("there is no Qt platform \"nonesuch\", which QT_QPA_PLATFORM asks for"),
