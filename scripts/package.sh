@@ -68,6 +68,7 @@ done
 # Qt's own texts (context menus, standard buttons) in the desktop's language.
 recommends=$(dpkg-deb --field "$deb" Recommends)
 grep -qE "(^|, )qt6-translations-l10n( |,|$)" <<<"$recommends" || problems+=("Recommends lacks qt6-translations-l10n")
+grep -qE "(^|, )qt6-wayland( |,|$)" <<<"$recommends" || problems+=("Recommends lacks qt6-wayland")
 
 echo
 echo "== Contents"
