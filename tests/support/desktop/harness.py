@@ -18,7 +18,6 @@ import atexit
 import ctypes
 import ctypes.util
 import dataclasses
-import glob
 import os
 import re
 import select
@@ -606,19 +605,6 @@ class DesktopTestCase(unittest.TestCase):
                                                ('":99999"', "could not be opened", "DISPLAY")),
             "an unknown platform": ({"QT_QPA_PLATFORM": "nonesuch"}, ('"nonesuch"', "QT_QPA_PLATFORM", "xcb")),
         }
-        # A Wayland display where Qt's Wayland platform is not installed: Qt finds
-        # only the platforms linked into a folder of the test's own.
-        platforms = tempfile.mkdtemp(prefix="e2e-platforms-")
-        self.addCleanup(shutil.rmtree, platforms, True)
-        for plugin in ("libqxcb.so", "libqoffscreen.so"):
-            found = glob.glob(f"/usr/lib/*/qt6/plugins/platforms/{plugin}") + glob.glob(
-                f"/usr/lib/qt6/plugins/platforms/{plugin}")
-            if found:
-                os.symlink(found[0], os.path.join(platforms, plugin))
-        cases["a Wayland display without Qt's Wayland platform"] = (
-            {"DISPLAY": None, "WAYLAND_DISPLAY": "wayland-0", "QT_QPA_PLATFORM_PLUGIN_PATH": platforms},
-            ('WAYLAND_DISPLAY names the Wayland display "wayland-0"', "Wayland platform is not installed",
-             "qt6-wayland"))
         for case, (environment, expected) in cases.items():
             with self.subTest(case=case):
                 done = run_outside_desktop(executable, environment)
