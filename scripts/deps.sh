@@ -36,8 +36,10 @@ packages=(
   # python3 and a private session bus (dbus-run-session) for the AT-SPI test
   qt6-base-private-dev
   at-spi2-core gir1.2-atspi-2.0 python3-gi dbus
-  # Qt's Wayland platform, which the package recommends
-  qt6-wayland
+  # native Wayland: Qt's Wayland platform, and a headless compositor (Sway,
+  # run as an unprivileged user) that the end-to-end tests close the programs
+  # through; grim takes its screenshots
+  qt6-wayland sway grim
 )
 
 for stage in "$@"; do

@@ -48,6 +48,17 @@ std::unique_ptr<QApplication> StartGuiApplication(int& argc, char** argv, const 
 QString PlatformFailureMessage(const QString& program, const PlatformEnvironment& environment,
                                const QStringList& qtMessages);
 
+// On Qt's Wayland platform: sends the compositor a round trip and waits, at
+// most `timeoutMs`, until it has answered every request sent before it, then
+// handles what it sent back. Does nothing on any other platform. The
+// application object calls it once its windows are gone and before Qt's
+// Wayland connection is torn down: Qt 6.4 stops its two Wayland reader
+// threads one after the other, and a read the main thread had started when
+// the first one stopped makes the second wait for ever if the compositor
+// still has something to send (the answers to the windows' destruction), so
+// the program never ends. Returns false when no answer came in time.
+bool SettleWaylandConnection(int timeoutMs);
+
 // Installs Qt's own catalogue ("qtbase", from Qt's translations folder) for
 // `locale`, so the texts Qt itself shows (an edit's context menu and its
 // shortcuts, a message box's buttons) read in the desktop's language. Only

@@ -1,0 +1,79 @@
+"""Both programs on native Wayland, under a real compositor (headless Sway).
+
+Closing a program's window from the compositor must end the program with exit code 0
+at once, every time: with Qt 6.4 the program could instead wait for ever while Qt tore
+its Wayland connection down. Each program is closed many times in a row, since a
+single close rarely shows it.
+
+Usage: test_wayland.py --quorrin PATH --mabble PATH [unittest options]
+"""
+
+from __future__ import annotations
+
+import argparse
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "desktop"))
+import harness  # noqa: E402
+import wayland  # noqa: E402
+
+QUORRIN = ""
+MABBLE = ""
+
+CLOSES = 20
+# A program ends within a second of its window closing; built with the sanitizers
+# it then still checks its memory for leaks, which takes longer.
+EXIT_SECONDS = 10.0 if "ASAN_OPTIONS" in os.environ else 1.0
+
+
+class WaylandCloseTest(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.sway = wayland.Sway().__enter__()
+        cls.programs = wayland.WaylandPrograms(cls.sway)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.sway.__exit__(None, None, None)
+
+    def test_closing_from_the_compositor_ends_the_program_every_time(self):
+        for executable in (QUORRIN, MABBLE):
+            name = os.path.basename(executable)
+            with self.subTest(program=name):
+                outcomes = []
+                for run in range(1, CLOSES + 1):
+                    program = self.programs.run(executable)
+                    self.addCleanup(program.end)
+                    node = self.sway.find_window(program)
+                    if run == 1:
+                        # Sway draws no frame for the client here, so the surface is the
+                        # whole stored outer size.
+                        self.sway.screenshot(os.path.join(self.sway.folder, f"{name.lower()}-wayland.png"))
+                        self.assertEqual(node["window_rect"]["width"], 428 if executable == QUORRIN else 696)
+                    self.sway.close(program)
+                    code, seconds = wayland.wait_exit(program, EXIT_SECONDS)
+                    if code is None:
+                        program.end()
+                    outcomes.append((run, code, round(seconds, 2)))
+                failed = [outcome for outcome in outcomes if outcome[1] != 0]
+                self.assertEqual(failed, [], f"{name}: runs that did not end with exit code 0 within "
+                                 f"{EXIT_SECONDS:g} s of the compositor's close (run, exit code or None for "
+                                 f"still running, seconds): {failed}")
+        self.assertFalse(self.sway.windows(), "no window may be left on the compositor")
+
+
+def main() -> None:
+    global QUORRIN, MABBLE
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--quorrin", required=True, help="the Quorrin executable")
+    parser.add_argument("--mabble", required=True, help="the Mabble executable")
+    args, rest = parser.parse_known_args()
+    QUORRIN, MABBLE = os.path.abspath(args.quorrin), os.path.abspath(args.mabble)
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
