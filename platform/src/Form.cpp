@@ -266,9 +266,14 @@ void TForm::FitOuterSize() {
   const QMargins frame = window->frameMargins();
   if (frame.isNull()) return;
   d->outerPending = false;
-  const QSize client = geometry::clientSizeFor(outerSizeOnDesktop(), frame);
-  if (size() != client) resize(client);
-  if (frameGeometry().topLeft() != d->storedBounds.topLeft()) move(d->storedBounds.topLeft());
+  // The client's place comes from the margins just read. Until the window
+  // manager's first configure arrives, Qt still holds the position asked for
+  // before the frame existed (the frame's place) and a frame strut of zero, so
+  // neither geometry() nor frameGeometry() can be trusted here: a resize alone
+  // would put the client where the frame belongs.
+  const QRect client(d->storedBounds.topLeft() + QPoint(frame.left(), frame.top()),
+                     geometry::clientSizeFor(outerSizeOnDesktop(), frame));
+  if (geometry() != client) setGeometry(client);
 }
 
 bool TForm::event(QEvent* e) {

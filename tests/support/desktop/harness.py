@@ -238,17 +238,7 @@ class Desktop:
             os.close(read_end)
             if write_end >= 0:
                 os.close(write_end)
-        self.display = f":{number}"
-        self.env = {key: value for key, value in os.environ.items()
-                    if not key.startswith(("QT_", "WAYLAND_")) and key not in ("DISPLAY", "XAUTHORITY")}
-        self.env.update({"DISPLAY": self.display, "QT_QPA_PLATFORM": "xcb",
-                         "QT_ACCESSIBILITY": "0", "NO_AT_BRIDGE": "1"})
-        self.env.setdefault("XDG_RUNTIME_DIR", self.folder)
-        # In a sanitizer build, whole allocation stacks for the programs: Qt is
-        # built without frame pointers, and only a whole stack names the Qt
-        # function that tests/sanitizers/lsan.supp suppresses a leak of.
-        if "ASAN_OPTIONS" in self.env:
-            self.env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
+        self._use_display(f":{number}")
         if self.window_manager:
             with open(os.path.join(self.folder, "openbox.err"), "wb") as err:
                 self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
@@ -260,6 +250,22 @@ class Desktop:
             # Xvfb runs with -noreset, so the resource stays when a client leaves.
             subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi: {self.dpi}\n", text=True, env=self.env,
                            check=True, timeout=10)
+
+    def _use_display(self, display: str, xauthority: str = "") -> None:
+        """Sets the environment in which programs and tools reach `display`."""
+        self.display = display
+        self.env = {key: value for key, value in os.environ.items()
+                    if not key.startswith(("QT_", "WAYLAND_")) and key not in ("DISPLAY", "XAUTHORITY")}
+        self.env.update({"DISPLAY": self.display, "QT_QPA_PLATFORM": "xcb",
+                         "QT_ACCESSIBILITY": "0", "NO_AT_BRIDGE": "1"})
+        if xauthority:
+            self.env["XAUTHORITY"] = xauthority
+        self.env.setdefault("XDG_RUNTIME_DIR", self.folder)
+        # In a sanitizer build, whole allocation stacks for the programs: Qt is
+        # built without frame pointers, and only a whole stack names the Qt
+        # function that tests/sanitizers/lsan.supp suppresses a leak of.
+        if "ASAN_OPTIONS" in self.env:
+            self.env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
 
     @property
     def scale(self) -> float:
