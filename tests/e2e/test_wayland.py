@@ -2,8 +2,17 @@
 
 Closing a program's window from the compositor must end the program with exit code 0
 at once, every time: with Qt 6.4 the program could instead wait for ever while Qt tore
-its Wayland connection down. Each program is closed many times in a row, since a
-single close rarely shows it.
+its Wayland connection down. That happens when Qt's reader of the connection's main
+queue gets no processor time between the main thread's last read and the teardown,
+which a quiet machine rarely gives (a few closes in a hundred, or none). So the test
+makes it likely: with two processors or more, Sway runs on one and the program on
+another, and once the window is mapped that reader thread gets the idle scheduling
+class, so the busy main thread keeps it from running. Only the timing changes; on
+this set-up a toolkit without its wait for the compositor hung in 34 of 50 closes.
+A starved reader also slows a sound close, above all on a busy machine, so a program
+still running a second after the close gets its reader's normal scheduling back and
+then has one more second: a hung program never ends, however it is scheduled.
+Each program is closed 20 times.
 
 Usage: test_wayland.py --quorrin PATH --mabble PATH [unittest options]
 """
@@ -32,8 +41,10 @@ class WaylandCloseTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.sway = wayland.Sway().__enter__()
-        cls.programs = wayland.WaylandPrograms(cls.sway)
+        cpus = sorted(os.sched_getaffinity(0))
+        apart = len(cpus) >= 2
+        cls.sway = wayland.Sway(cpus={cpus[0]} if apart else None).__enter__()
+        cls.programs = wayland.WaylandPrograms(cls.sway, cpus={cpus[1]} if apart else None)
 
     @classmethod
     def tearDownClass(cls):
@@ -53,15 +64,20 @@ class WaylandCloseTest(unittest.TestCase):
                         # whole stored outer size.
                         self.sway.screenshot(os.path.join(self.sway.folder, f"{name.lower()}-wayland.png"))
                         self.assertEqual(node["window_rect"]["width"], 428 if executable == QUORRIN else 696)
+                    reader = wayland.starve_display_reader(program)
                     self.sway.close(program)
                     code, seconds = wayland.wait_exit(program, EXIT_SECONDS)
+                    if code is None and reader is not None:
+                        wayland.restore_scheduling(reader)
+                        code, more = wayland.wait_exit(program, EXIT_SECONDS)
+                        seconds += more
                     if code is None:
                         program.end()
                     outcomes.append((run, code, round(seconds, 2)))
                 failed = [outcome for outcome in outcomes if outcome[1] != 0]
                 self.assertEqual(failed, [], f"{name}: runs that did not end with exit code 0 within "
-                                 f"{EXIT_SECONDS:g} s of the compositor's close (run, exit code or None for "
-                                 f"still running, seconds): {failed}")
+                                 f"{EXIT_SECONDS:g} s of the compositor's close, or of its reader thread's normal "
+                                 f"scheduling (run, exit code or None for still running, seconds): {failed}")
         self.assertFalse(self.sway.windows(), "no window may be left on the compositor")
 
 

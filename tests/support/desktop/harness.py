@@ -82,6 +82,14 @@ def _die_with_parent() -> None:
         pass
 
 
+def _on_cpus(cpus: set[int]) -> Callable[[], None]:
+    """A child's set-up before exec: as _die_with_parent, and kept to `cpus`."""
+    def prepare() -> None:
+        _die_with_parent()
+        os.sched_setaffinity(0, cpus)
+    return prepare
+
+
 def _end(process: subprocess.Popen, grace: float = 3.0) -> None:
     if process.poll() is None:
         try:
@@ -143,7 +151,9 @@ def _xlib():
 class Program:
     """A program started on the desktop; its output goes to files in the desktop's folder."""
 
-    def __init__(self, desktop: "Desktop", args: Sequence[str], environment: Optional[dict[str, str]] = None):
+    def __init__(self, desktop: "Desktop", args: Sequence[str], environment: Optional[dict[str, str]] = None,
+                 cpus: Optional[set[int]] = None):
+        # `cpus`: the processors the program and every thread it starts may run on.
         self.desktop = desktop
         self.args = list(args)
         name = os.path.basename(self.args[0])
@@ -152,7 +162,8 @@ class Program:
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             self.process = subprocess.Popen(self.args, env={**desktop.env, **(environment or {})}, stdout=out,
                                             stderr=err,
-                                            stdin=subprocess.DEVNULL, preexec_fn=_die_with_parent)
+                                            stdin=subprocess.DEVNULL,
+                                            preexec_fn=_die_with_parent if cpus is None else _on_cpus(cpus))
         _live.append(self.process)
 
     @property

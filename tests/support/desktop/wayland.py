@@ -30,9 +30,11 @@ UNPRIVILEGED = 65534  # nobody
 class Sway:
     """A headless Sway on a 1024x768 output; a context manager that ends it on every way out."""
 
-    def __init__(self, width: int = 1024, height: int = 768):
+    def __init__(self, width: int = 1024, height: int = 768, cpus: Optional[set[int]] = None):
+        # `cpus`: the processors Sway may run on (all when None).
         self.width = width
         self.height = height
+        self.cpus = cpus
         self.folder = tempfile.mkdtemp(prefix="e2e-sway-")
         self.runtime = os.path.join(self.folder, "sway-runtime")  # Sway's own XDG_RUNTIME_DIR
         self.client_runtime = os.path.join(self.folder, "client-runtime")
@@ -80,7 +82,9 @@ class Sway:
             command = ["setpriv", f"--reuid={UNPRIVILEGED}", f"--regid={UNPRIVILEGED}", "--clear-groups"] + command
         with open(os.path.join(self.folder, "sway.log"), "wb") as log:
             self._process = subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL, stdout=log,
-                                             stderr=subprocess.STDOUT, preexec_fn=harness._die_with_parent)
+                                             stderr=subprocess.STDOUT,
+                                             preexec_fn=harness._die_with_parent if self.cpus is None
+                                             else harness._on_cpus(self.cpus))
         harness._live.append(self._process)
 
         def ready():
@@ -164,14 +168,45 @@ class Sway:
 class WaylandPrograms:
     """Starts programs on a Sway; they are ended when the Sway ends or the test process exits."""
 
-    def __init__(self, sway: Sway):
+    def __init__(self, sway: Sway, cpus: Optional[set[int]] = None):
+        # `cpus`: the processors the programs may run on (all when None).
         self.sway = sway
+        self.cpus = cpus
         # harness.Program only needs a folder for its output and an environment.
         self.folder = sway.folder
         self.env = sway.env
 
     def run(self, *args: str) -> harness.Program:
-        return harness.Program(self, args)
+        return harness.Program(self, args, cpus=self.cpus)
+
+
+def starve_display_reader(program: harness.Program) -> Optional[int]:
+    """Gives Qt's first Wayland event thread, the reader of the connection's main queue,
+    the idle scheduling class: it then runs only when nothing else on its processor
+    wants to. That changes when the thread runs, never what it does. Returns
+    None when the program has no such thread (another platform, or a Qt that names it
+    otherwise); else its thread id, for `restore_scheduling`."""
+    readers = []
+    for task in os.listdir(f"/proc/{program.pid}/task"):
+        try:
+            with open(f"/proc/{program.pid}/task/{task}/comm", encoding="utf-8") as f:
+                name = f.read().strip()
+        except OSError:
+            continue
+        if name.startswith("WaylandEventThr"):  # "WaylandEventThread", cut to 15 characters
+            readers.append(int(task))
+    if not readers:
+        return None
+    os.sched_setscheduler(min(readers), os.SCHED_IDLE, os.sched_param(0))
+    return min(readers)
+
+
+def restore_scheduling(thread: int) -> None:
+    """Gives a thread that starve_display_reader slowed the normal scheduling class back."""
+    try:
+        os.sched_setscheduler(thread, os.SCHED_OTHER, os.sched_param(0))
+    except ProcessLookupError:
+        pass  # it has ended
 
 
 def wait_exit(program: harness.Program, timeout: float) -> tuple[Optional[int], float]:
