@@ -40,9 +40,10 @@ packages=(
   # run as an unprivileged user) that the end-to-end tests close the programs
   # through; grim takes its screenshots
   qt6-wayland sway grim
-  # KWin, KDE Plasma's compositor, with XWayland: the end-to-end test of the
-  # windows' stored places under a window manager that frames them in steps
-  kwin-wayland xwayland
+  # KWin, KDE Plasma's compositor, with XWayland and Plasma's title bars
+  # (Breeze): the end-to-end test of the windows' stored places under a window
+  # manager that frames them in steps
+  kwin-wayland xwayland kwin-style-breeze
 )
 
 for stage in "$@"; do

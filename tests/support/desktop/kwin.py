@@ -40,6 +40,16 @@ class KWinDesktop(harness.Desktop):
         if missing:
             raise harness.HarnessError("Missing tools for the KWin end-to-end test: " + ", ".join(missing)
                                        + ". Install them with scripts/deps.sh (package kwin-wayland).")
+        # XWayland's sockets go where every X server's do; KWin 6 leaves the folder to
+        # the system, and a fresh /tmp has none.
+        sockets = "/tmp/.X11-unix"
+        if not os.path.isdir(sockets):
+            try:
+                os.mkdir(sockets)
+                os.chmod(sockets, 0o1777)
+            except OSError as error:
+                raise harness.HarnessError(f"KWin's XWayland needs the folder {sockets}, which could not be "
+                                           f"made ({error}); make it (mode 1777) as root.") from None
         binary = os.path.join(self.folder, "kwin_wayland")
         shutil.copyfile(shutil.which("kwin_wayland"), binary)  # the copy has no file capability
         os.chmod(binary, 0o755)
