@@ -253,10 +253,14 @@ QSize TForm::outerSizeOnDesktop() const {
 
 void TForm::placeAtStoredBounds() {
   // Frame position first, then the outer size as the client size until the
-  // window manager's frame is known.
+  // window manager's frame is known. On Wayland there is no window manager's
+  // frame to learn: the compositor draws its own and says nothing of it, or Qt
+  // draws one inside the window's surface, with margins that hold its shadows
+  // too. Fitting to those would leave the controls too little room, so there
+  // the stored outer size stays the client size.
   move(d->storedBounds.topLeft());
   resize(outerSizeOnDesktop());
-  d->outerPending = true;
+  d->outerPending = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 void TForm::FitOuterSize() {
