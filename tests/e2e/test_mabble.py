@@ -15,7 +15,7 @@ import tempfile
 import unittest
 from typing import Optional
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "desktop"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "virtual_desktop"))
 import harness  # noqa: E402
 
 MABBLE = ""
