@@ -140,10 +140,13 @@ struct LiveList {
     reached[x] = mark;
   }
 
-  // `place` counts from 1: the last live entry moves into it.
-  void removeLive(std::int32_t place) noexcept {
-    live[place - 1] = live[liveCount - 1];
-    --liveCount;
+  // Removes the state at `place` from the list that ends just before `top`: the last
+  // live entry moves into that place. Returns the list's new end. It takes and gives
+  // the end, not liveCount, as the run's prune keeps it: a prune that counted places
+  // ran a tenth more instructions on "a*o?d".
+  [[nodiscard]] static Place* removeLive(Place* place, Place* top) noexcept {
+    *place = *--top;
+    return top;
   }
 
   // Where lists stop being short (scan::find).
@@ -329,14 +332,14 @@ private:
         marks[target] = mark;
       }
     }
-    // Prune: a removed place receives the last entry (removeLive), so it is examined
-    // again.
+    // Prune: every place whose state the step did not reach is removed; removeLive
+    // moves the last entry into it, so the place is examined again.
     Place* place = places;
     while (place != top) {
       if (marks[*place] == mark) {
         ++place;
       } else {
-        *place = *--top;
+        top = LiveList<Scan>::removeLive(place, top);
       }
     }
     return top;
