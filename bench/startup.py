@@ -13,7 +13,12 @@ out.
     startup.py --probe PATH [--rounds N] [--settle-ms N] [--gap-ms N] [--seed N]
                [--raw FILE] [--log FILE] NAME=EXECUTABLE... [--pair A:B...]
 
-The programs inherit this process's environment (startup.sh prepares it).
+The programs run on a virtual desktop of their own (scripts/virtual_desktop/harness.py):
+Xvfb at 1280x1024 with openbox and a session bus, as a desktop has. Every program
+gets the same environment: X11 through Qt's xcb platform, nothing from the calling
+session's Qt or Wayland settings, accessibility left to Qt's own detection
+(QT_ACCESSIBILITY unset, as on a desktop without a screen reader), the desktop's
+own runtime folder.
 """
 
 from __future__ import annotations
@@ -28,12 +33,15 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "virtual_desktop"))
+import harness  # noqa: E402
+
 FIELDS = ("map_ms", "rss_kib", "anon_kib", "file_kib", "pss_kib", "hwm_kib", "close_ms", "exit")
 
 
-def probe_once(probe: str, executable: str, settle_ms: int, log) -> dict[str, float]:
-    done = subprocess.run([probe, "--settle-ms", str(settle_ms), "--", executable], stdin=subprocess.DEVNULL,
-                          stdout=subprocess.PIPE, stderr=log, text=True)
+def probe_once(desktop: harness.Desktop, probe: str, executable: str, settle_ms: int, log) -> dict[str, float]:
+    done = subprocess.run([probe, "--settle-ms", str(settle_ms), "--", executable], env=desktop.env,
+                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=log, text=True)
     if done.returncode != 0:
         raise SystemExit(f"startup.py: {executable} failed under startup_probe (exit {done.returncode}); "
                          f"see {log.name}")
@@ -110,21 +118,28 @@ def main() -> None:
     results: dict[str, list[dict[str, float]]] = {name: [] for name in names}
     rows = []
     started = time.monotonic()
-    with open(args.log, "a") as log:
-        for round_number in range(args.rounds + 1):  # round 0 warms up
-            order = names[:]
-            shuffler.shuffle(order)
-            for position, name in enumerate(order):
-                values = probe_once(args.probe, programs[name], args.settle_ms, log)
-                time.sleep(args.gap_ms / 1000)
-                rows.append({"round": round_number, "position": position, "program": name, **values})
-                if round_number > 0:
-                    results[name].append(values)
-            if round_number == 0:
-                print(f"warm-up round done ({time.monotonic() - started:.0f} s); {args.rounds} rounds to go",
-                      file=sys.stderr)
-            elif round_number % 10 == 0 or round_number == args.rounds:
-                print(f"round {round_number}/{args.rounds} ({time.monotonic() - started:.0f} s)", file=sys.stderr)
+    try:
+        with open(args.log, "a") as log, \
+                harness.Desktop(1280, 1024, session_bus=True, accessibility_off=False) as desktop:
+            print(f"Display {desktop.display}; {args.rounds} rounds of {len(names)} programs; messages in {args.log}",
+                  file=sys.stderr)
+            for round_number in range(args.rounds + 1):  # round 0 warms up
+                order = names[:]
+                shuffler.shuffle(order)
+                for position, name in enumerate(order):
+                    values = probe_once(desktop, args.probe, programs[name], args.settle_ms, log)
+                    time.sleep(args.gap_ms / 1000)
+                    rows.append({"round": round_number, "position": position, "program": name, **values})
+                    if round_number > 0:
+                        results[name].append(values)
+                if round_number == 0:
+                    print(f"warm-up round done ({time.monotonic() - started:.0f} s); {args.rounds} rounds to go",
+                          file=sys.stderr)
+                elif round_number % 10 == 0 or round_number == args.rounds:
+                    print(f"round {round_number}/{args.rounds} ({time.monotonic() - started:.0f} s)",
+                          file=sys.stderr)
+    except harness.HarnessError as error:
+        raise SystemExit(f"startup.py: the virtual desktop failed: {error}") from None
 
     if args.raw:
         with open(args.raw, "w", newline="") as f:

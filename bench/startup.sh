@@ -2,8 +2,9 @@
 # Start-up benchmark: how long Quorrin and Mabble take from exec to their window
 # being shown, and how much memory they hold then, against hand-written plain-Qt
 # copies of the same windows (bench/startup/) and a bare Qt window. Runs on a
-# virtual display of its own (Xvfb -noreset with openbox, and a session bus, as a
-# desktop has). Not part of ./test. Prints a table; see README.md, "Performance".
+# virtual desktop of its own (Xvfb with openbox, and a session bus, as a desktop
+# has), which startup.py starts with the harness in scripts/virtual_desktop/.
+# Not part of ./test. Prints a table; see README.md, "Performance".
 #
 #   bench/startup.sh                    # builds build-startup/ (RelWithDebInfo), 40 rounds
 #   ROUNDS=60 bench/startup.sh          # more rounds
@@ -20,7 +21,8 @@ rounds=${ROUNDS:-40}
 settle=${SETTLE_MS:-200}
 gap=${GAP_MS:-100}
 
-for tool in Xvfb openbox xprop dbus-daemon python3 cmake; do
+# The harness checks the virtual desktop's own tools when it starts it.
+for tool in python3 cmake; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "error: $tool is missing; scripts/deps.sh installs it" >&2
     exit 1
@@ -45,63 +47,8 @@ for executable in "$probe" "$quorrin" "$mabble"; do
   fi
 done
 
-scratch=$(mktemp -d /tmp/startup-bench.XXXXXX)
 log=$build/startup.log
 : >"$log"
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-  done
-  for pid in "${pids[@]}"; do
-    wait "$pid" 2>/dev/null || true
-  done
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-# The programs' environment, the same for all: X11 through Qt's xcb platform,
-# nothing from the calling session's Qt or Wayland settings, accessibility left
-# to Qt's own detection (QT_ACCESSIBILITY unset, as on a desktop without a
-# screen reader), a private runtime folder.
-while IFS='=' read -r name _; do
-  case "$name" in QT_* | WAYLAND_* | NO_AT_BRIDGE | XAUTHORITY | DBUS_SESSION_BUS_ADDRESS) unset "$name" ;; esac
-done < <(env)
-export QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR=$scratch/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$scratch/display" \
-  </dev/null >/dev/null 2>>"$log" &
-pids+=($!)
-for _ in $(seq 200); do
-  [ -s "$scratch/display" ] && break
-  kill -0 "${pids[0]}" 2>/dev/null || { echo "error: Xvfb did not start; see $log" >&2; exit 1; }
-  sleep 0.05
-done
-[ -s "$scratch/display" ] || { echo "error: Xvfb gave no display number; see $log" >&2; exit 1; }
-export DISPLAY=:$(tr -d '[:space:]' <"$scratch/display")
-
-dbus-daemon --session --nofork --print-address=4 4>"$scratch/bus" </dev/null >/dev/null 2>>"$log" &
-pids+=($!)
-for _ in $(seq 200); do
-  [ -s "$scratch/bus" ] && break
-  sleep 0.05
-done
-[ -s "$scratch/bus" ] || { echo "error: the session bus did not start; see $log" >&2; exit 1; }
-DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$scratch/bus")
-export DBUS_SESSION_BUS_ADDRESS
-
-openbox --sm-disable </dev/null >/dev/null 2>>"$log" &
-pids+=($!)
-for _ in $(seq 200); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-  { echo "error: openbox did not start; see $log" >&2; exit 1; }
 
 # More programs from the command line, each paired with the bare window.
 extra=()
@@ -112,9 +59,8 @@ for item in "$@"; do
   esac
 done
 
-echo "Display $DISPLAY; $rounds rounds of $((5 + $# )) programs; messages in $log" >&2
 plain=$build/bench/startup
-python3 "$root/bench/startup.py" --probe "$probe" --rounds "$rounds" --settle-ms "$settle" --gap-ms "$gap" \
+python3 -B "$root/bench/startup.py" --probe "$probe" --rounds "$rounds" --settle-ms "$settle" --gap-ms "$gap" \
   ${SEED:+--seed "$SEED"} --raw "$build/startup-raw.csv" --log "$log" \
   "Quorrin=$quorrin" "plain_quorrin=$plain/plain_quorrin" \
   "Mabble=$mabble" "plain_mabble=$plain/plain_mabble" \

@@ -12,7 +12,9 @@ build=${SANITIZE_BUILD_DIR:-$root/build-asan}
 "$root/scripts/deps.sh" sanitize
 
 # -O1 with line tables only: a third faster to compile than -O2 -g, and the
-# reports still name functions, files and lines. Assertions stay on.
+# reports still name functions, files and lines. Assertions stay on. The
+# engine's library keeps its own -O2 (engine/CMakeLists.txt); README.md,
+# "Optimisation levels", lists what each build compiles with.
 sanitizers="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DQUORRIN_BUILD_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null

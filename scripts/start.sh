@@ -43,7 +43,7 @@ import os
 import sys
 
 root, name, executable, shot = sys.argv[1:5]
-sys.path.insert(0, os.path.join(root, "tests", "support", "desktop"))
+sys.path.insert(0, os.path.join(root, "scripts", "virtual_desktop"))
 import harness
 from quorrin_screen import QuorrinSession
 

@@ -29,7 +29,7 @@ except (ImportError, ValueError) as error:
     raise ImportError(f"{sys.executable} cannot load the AT-SPI bindings ({error}). Install Debian's python3-gi "
                       "and gir1.2-atspi-2.0 (scripts/deps.sh does) and run this with /usr/bin/python3.") from None
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "desktop"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "virtual_desktop"))
 import harness  # noqa: E402
 
 # What a program needs in its environment for Qt's AT-SPI bridge to talk on the

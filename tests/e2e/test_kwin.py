@@ -16,7 +16,7 @@ import os
 import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "desktop"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "virtual_desktop"))
 import harness  # noqa: E402
 import kwin  # noqa: E402
 from quorrin_screen import STORED_OUTER as QUORRIN_OUTER  # noqa: E402

@@ -1,7 +1,7 @@
 """Mabble as a user meets it: the real executable on a virtual display with a window
 manager, driven with xdotool and wmctrl, its window measured and looked at.
 
-Usage: test_mabble.py --mabble PATH --broken PATH [unittest options]
+Usage: test_mabble.py --mabble PATH --no-form PATH [unittest options]
 """
 
 from __future__ import annotations
@@ -15,11 +15,11 @@ import tempfile
 import unittest
 from typing import Optional
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "desktop"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "virtual_desktop"))
 import harness  # noqa: E402
 
 MABBLE = ""
-BROKEN = ""
+NO_FORM = ""
 
 STORED_OUTER = harness.Rect(203, 224, 696, 480)
 
@@ -201,17 +201,17 @@ class MabbleWindowTest(harness.DesktopTestCase):
                 self.assertEqual(session.outer, STORED_OUTER)
                 self.assertEqual(session.close("alt+F4"), 0)
 
-    def test_broken_description_gives_application_error_and_exit_code_1(self):
-        self.assertStartupFails(BROKEN, "TForm1", "not found")
+    def test_missing_form_description_gives_application_error_and_exit_code_1(self):
+        self.assertStartupFails(NO_FORM, "TForm1", "not found")
 
 
 def main() -> None:
-    global MABBLE, BROKEN
+    global MABBLE, NO_FORM
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--mabble", required=True, help="the Mabble executable")
-    parser.add_argument("--broken", required=True, help="Mabble built without its form description")
+    parser.add_argument("--no-form", required=True, help="Mabble built without its form description")
     args, rest = parser.parse_known_args()
-    MABBLE, BROKEN = os.path.abspath(args.mabble), os.path.abspath(args.broken)
+    MABBLE, NO_FORM = os.path.abspath(args.mabble), os.path.abspath(args.no_form)
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 
 

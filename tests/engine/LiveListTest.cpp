@@ -34,6 +34,16 @@ struct Tables {
   }
 };
 
+// Removes the state at `place` (counting from 1) with removeLive, which takes and gives
+// the list's end as the run's prune keeps it, and sets liveCount from the end it gives.
+template <class Scan>
+void removeAt(engine::LiveList<Scan>& list, std::int32_t place) {
+  engine::Place* const top = list.live + list.liveCount;
+  engine::Place* const end = engine::LiveList<Scan>::removeLive(list.live + place - 1, top);
+  ASSERT_EQ(end, top - 1) << "removing place " << place << " shortens the list by one";
+  list.liveCount = static_cast<std::int32_t>(end - list.live);
+}
+
 // Each version of the scan, as a type; a version this processor lacks is skipped.
 template <class Scan>
 class ScanVersion : public testing::Test {
@@ -98,7 +108,7 @@ TYPED_TEST(ScanVersion, AddsAndRemovesLikeTheListItIs) {
     for (std::int32_t s = length; s >= 1; --s) list.addLive(static_cast<engine::Place>(s));
     for (std::int32_t s = length; s >= 1; --s) list.addLive(static_cast<engine::Place>(s));  // live already
     ASSERT_EQ(list.liveCount, length);
-    list.removeLive(length);  // drops the last place, which holds state 1
+    removeAt(list, length);  // drops the last place, which holds state 1
     EXPECT_FALSE(list.isLive(1)) << "length " << length;
     EXPECT_EQ(list.isLive(2), length >= 2) << "length " << length;
     EXPECT_EQ(list.liveCount, length - 1);
@@ -150,7 +160,7 @@ TEST(LiveList, RemoveMovesTheLastEntryIntoThePlace) {
   for (const engine::Place s : {engine::Place{4}, engine::Place{7}, engine::Place{9}, engine::Place{2}}) {
     list.addLive(s);
   }
-  list.removeLive(2);
+  removeAt(list, 2);
   EXPECT_EQ(std::vector<std::int32_t>(list.places().begin(), list.places().end()),
             (std::vector<std::int32_t>{4, 2, 9}));
   list.addLive(4);  // already live: not added again

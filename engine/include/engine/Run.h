@@ -44,23 +44,8 @@
 //   number of passes, as when every live star run stays live from step to step.
 // bench/run.sh measures it; the README keeps the figures.
 //
-// Where it is tested.
-// - tests/engine/AutomatonTest.cpp: the edge table, place by place, and refusals;
-// - tests/engine/EdgeRecordsTest.cpp: the per-state records of the worst shapes
-//   (runs of stars, star after star, expressions at capacity);
-// - tests/engine/RunTest.cpp: the worked example's live list place by place, tables
-//   of verdicts for bytes and code points, refusal past the capacity;
-// - tests/engine/LiveListTest.cpp: the scan at every length and every place, in each
-//   version of it, its spare place, the list starting on a cache line, the marks'
-//   counter wrapping around;
-// - tests/engine/DifferentialTest.cpp: seeded random cases against a dynamic-
-//   programming matcher and the plain transcription in
-//   tests/support/reference/ReferenceMatcher.h, live list compared after every
-//   closure and step, with each version of the scan;
-// - tests/engine/ConcurrencyTest.cpp and AllocationTest.cpp: calls on several threads,
-//   no heap allocation;
-// - tests/fuzz/EngineFuzz.cpp: any bytes or code points against a backtracking matcher,
-//   and the capacity rule exactly.
+// Its tests (tests/engine/, tests/fuzz/) and what each checks are listed in README.md,
+// "Building and testing by hand".
 
 #include <algorithm>
 #include <array>
@@ -140,10 +125,13 @@ struct LiveList {
     reached[x] = mark;
   }
 
-  // `place` counts from 1: the last live entry moves into it.
-  void removeLive(std::int32_t place) noexcept {
-    live[place - 1] = live[liveCount - 1];
-    --liveCount;
+  // Removes the state at `place` from the list that ends just before `top`: the last
+  // live entry moves into that place. Returns the list's new end. It takes and gives
+  // the end, not liveCount, as the run's prune keeps it: a prune that counted places
+  // ran a tenth more instructions on "a*o?d".
+  [[nodiscard]] static Place* removeLive(Place* place, Place* top) noexcept {
+    *place = *--top;
+    return top;
   }
 
   // Where lists stop being short (scan::find).
@@ -329,14 +317,14 @@ private:
         marks[target] = mark;
       }
     }
-    // Prune: a removed place receives the last entry (removeLive), so it is examined
-    // again.
+    // Prune: every place whose state the step did not reach is removed; removeLive
+    // moves the last entry into it, so the place is examined again.
     Place* place = places;
     while (place != top) {
       if (marks[*place] == mark) {
         ++place;
       } else {
-        *place = *--top;
+        top = LiveList<Scan>::removeLive(place, top);
       }
     }
     return top;

@@ -1,15 +1,21 @@
 """Drives the real programs on a virtual display, as a person at the screen would.
 
 A `Desktop` starts Xvfb on a free display and openbox on it (so windows get real
-frames, focus and the Alt+F4 binding), starts programs there, finds their windows,
-types and clicks with xdotool, takes screenshots with ImageMagick and reads text
-off the screen with tesseract. Every process it starts is ended on every way out:
-leaving the `with` block, an exception, or SIGTERM/SIGINT of the test run.
+frames, focus and the Alt+F4 binding), and on request a session bus of its own,
+starts programs there, finds their windows, types and clicks with xdotool, takes
+screenshots with ImageMagick and reads text off the screen with tesseract. Every
+process it starts is ended on every way out: leaving the `with` block, an
+exception, or SIGTERM/SIGINT of the process using it.
+
+The end-to-end tests (tests/e2e/), the start script (scripts/start.sh, on a machine
+without a display) and the start-up benchmark (bench/startup.py) all run the
+programs on it.
 
 Only the Python standard library is used. The external tools come from Debian's
 packages: xvfb, openbox, xdotool, x11-utils (xprop, xwininfo), imagemagick,
 tesseract-ocr; libX11 (through ctypes) asks a window to close when no window
-manager runs; xrdb (x11-xserver-utils) announces a scaled desktop's density.
+manager runs; xrdb (x11-xserver-utils) announces a scaled desktop's density;
+dbus-daemon (dbus) runs a session bus.
 """
 
 from __future__ import annotations
@@ -197,19 +203,32 @@ class Desktop:
     by itself); a context manager that ends everything it started."""
 
     def __init__(self, width: int = 1024, height: int = 768, window_manager: bool = True,
-                 dpi: Optional[int] = None):
+                 dpi: Optional[int] = None, session_bus: bool = False, accessibility_off: bool = True):
         # Screenshots, crops and the programs' output go to `folder`; it is removed
         # after a clean run and kept (and named in failures) otherwise, or always
         # when E2E_KEEP is set. `dpi` is the density the desktop announces as
         # Xft.dpi, as GNOME and KDE do for a scaled screen (192 for 200 %).
+        #
+        # With `session_bus` the desktop is a session of its own, as a login has
+        # one: a D-Bus session bus and a runtime folder (XDG_RUNTIME_DIR) that no
+        # other program shares. Otherwise the programs use the caller's bus, if
+        # any, and runtime folder (the desktop's folder when the caller has none).
+        #
+        # With `accessibility_off` (the tests' default) the programs start with
+        # QT_ACCESSIBILITY=0 and NO_AT_BRIDGE=1, so no test waits for an AT-SPI bus.
+        # Without it neither is set, and Qt decides as on any desktop: on when an
+        # assistive technology has announced itself on the session bus.
         self.width = width
         self.height = height
         self.window_manager = window_manager
         self.dpi = dpi
+        self.session_bus = session_bus
+        self.accessibility_off = accessibility_off
         self.display: Optional[str] = None
         self.env: dict[str, str] = {}
-        self.folder = tempfile.mkdtemp(prefix="e2e-desktop-")
+        self.folder = tempfile.mkdtemp(prefix="virtual-desktop-")
         self._server: Optional[subprocess.Popen] = None
+        self._bus: Optional[subprocess.Popen] = None
         self._wm: Optional[subprocess.Popen] = None
         self._programs: list[Program] = []
 
@@ -230,26 +249,15 @@ class Desktop:
 
     def start(self) -> None:
         missing = missing_tools()
+        if self.session_bus and shutil.which("dbus-daemon") is None:
+            missing.append("dbus-daemon")
         if missing:
-            raise HarnessError("Missing tools for the end-to-end tests: " + ", ".join(missing)
+            raise HarnessError("Missing tools for the virtual desktop: " + ", ".join(missing)
                                + ". Install them with scripts/deps.sh.")
-        read_end, write_end = os.pipe()
-        try:
-            with open(os.path.join(self.folder, "Xvfb.err"), "wb") as err:
-                self._server = subprocess.Popen(
-                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                     f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset"],
-                    pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err,
-                    preexec_fn=_die_with_parent)
-            _live.append(self._server)
-            os.close(write_end)
-            write_end = -1
-            number = self._read_display_number(read_end)
-        finally:
-            os.close(read_end)
-            if write_end >= 0:
-                os.close(write_end)
-        self._use_display(f":{number}")
+        self._server, number = self._start_announcing(
+            "Xvfb", ["Xvfb", "-displayfd", "{fd}", "-screen", "0", f"{self.width}x{self.height}x24",
+                     "-nolisten", "tcp", "-noreset"], env=None)
+        self._use_display(f":{int(number)}")
         if self.window_manager:
             with open(os.path.join(self.folder, "openbox.err"), "wb") as err:
                 self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
@@ -263,15 +271,29 @@ class Desktop:
                            check=True, timeout=10)
 
     def _use_display(self, display: str, xauthority: str = "") -> None:
-        """Sets the environment in which programs and tools reach `display`."""
+        """Sets the environment in which programs and tools reach `display`, with the
+        desktop's own session bus when it has one."""
         self.display = display
+        not_inherited = ("DISPLAY", "XAUTHORITY", "NO_AT_BRIDGE") + (
+            ("DBUS_SESSION_BUS_ADDRESS",) if self.session_bus else ())
         self.env = {key: value for key, value in os.environ.items()
-                    if not key.startswith(("QT_", "WAYLAND_")) and key not in ("DISPLAY", "XAUTHORITY")}
-        self.env.update({"DISPLAY": self.display, "QT_QPA_PLATFORM": "xcb",
-                         "QT_ACCESSIBILITY": "0", "NO_AT_BRIDGE": "1"})
+                    if not key.startswith(("QT_", "WAYLAND_")) and key not in not_inherited}
+        self.env.update({"DISPLAY": self.display, "QT_QPA_PLATFORM": "xcb"})
         if xauthority:
             self.env["XAUTHORITY"] = xauthority
-        self.env.setdefault("XDG_RUNTIME_DIR", self.folder)
+        if self.accessibility_off:
+            self.env.update({"QT_ACCESSIBILITY": "0", "NO_AT_BRIDGE": "1"})
+        if self.session_bus:
+            runtime = os.path.join(self.folder, "runtime")
+            os.mkdir(runtime, 0o700)
+            self.env["XDG_RUNTIME_DIR"] = runtime
+            # Services the bus starts on demand (the AT-SPI bus among them) get the
+            # desktop's display and runtime folder.
+            self._bus, address = self._start_announcing(
+                "dbus-daemon", ["dbus-daemon", "--session", "--nofork", "--print-address={fd}"], env=self.env)
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        else:
+            self.env.setdefault("XDG_RUNTIME_DIR", self.folder)
         # In a sanitizer build, whole allocation stacks for the programs: Qt is
         # built without frame pointers, and only a whole stack names the Qt
         # function that tests/sanitizers/lsan.supp suppresses a leak of.
@@ -283,20 +305,43 @@ class Desktop:
         """The desktop's scale factor: 1.0 at 96 dpi, 2.0 at 192."""
         return (self.dpi or 96) / 96
 
-    def _read_display_number(self, fd: int, timeout: float = 15.0) -> int:
-        data = b""
-        deadline = time.monotonic() + timeout
-        while not data.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            if left <= 0 or self._server.poll() is not None:
-                raise HarnessError("Xvfb did not start: " + self._file("Xvfb.err"))
-            ready, _, _ = select.select([fd], [], [], left)
-            if ready:
-                chunk = os.read(fd, 64)
-                if not chunk:
-                    raise HarnessError("Xvfb closed its display pipe: " + self._file("Xvfb.err"))
-                data += chunk
-        return int(data.strip())
+    def _start_announcing(self, name: str, args: list[str], env: Optional[dict[str, str]],
+                          timeout: float = 15.0) -> tuple[subprocess.Popen, str]:
+        """Starts a server that writes one line to a file descriptor once it is ready
+        (Xvfb its display number, dbus-daemon its address; "{fd}" in `args` stands for
+        that descriptor); returns the process and the line. Its messages go to
+        <name>.err in the desktop's folder."""
+        read_end, write_end = os.pipe()
+        try:
+            with open(os.path.join(self.folder, f"{name}.err"), "wb") as err:
+                process = subprocess.Popen([arg.replace("{fd}", str(write_end)) for arg in args], env=env,
+                                           pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                                           stdout=subprocess.DEVNULL, stderr=err, preexec_fn=_die_with_parent)
+            _live.append(process)
+            os.close(write_end)
+            write_end = -1
+            try:
+                data = b""
+                deadline = time.monotonic() + timeout
+                while not data.endswith(b"\n"):
+                    left = deadline - time.monotonic()
+                    if left <= 0 or process.poll() is not None:
+                        raise HarnessError(f"{name} did not start: " + self._file(f"{name}.err"))
+                    ready, _, _ = select.select([read_end], [], [], left)
+                    if ready:
+                        chunk = os.read(read_end, 256)
+                        if not chunk:
+                            raise HarnessError(f"{name} closed the pipe it announces itself on: "
+                                               + self._file(f"{name}.err"))
+                        data += chunk
+            except BaseException:
+                _end(process)
+                raise
+            return process, data.decode().strip()
+        finally:
+            os.close(read_end)
+            if write_end >= 0:
+                os.close(write_end)
 
     def _window_manager_ready(self) -> bool:
         if self._wm.poll() is not None:
@@ -314,7 +359,7 @@ class Desktop:
     def stop(self) -> None:
         for program in reversed(self._programs):
             program.end()
-        for process in (self._wm, self._server):
+        for process in (self._wm, self._bus, self._server):
             if process is not None:
                 _end(process)
         self._programs.clear()
