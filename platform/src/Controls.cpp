@@ -44,8 +44,12 @@ void TControl::FitTo(const QSize& size) {
 
 TFont TControl::StoredFont() const {
   if (!parentFont_) return font_;
-  // The form's font, as the window holding the control publishes it.
-  const QVariant formFont = self_.window()->property("Font");
+  // The form's font, as the window holding the control publishes it. A
+  // control made without a parent is a window of its own, with no form
+  // around it: its font is its own.
+  const QWidget* window = self_.window();
+  if (window == &self_) return font_;
+  const QVariant formFont = window->property("Font");
   return formFont.canConvert<TFont>() ? formFont.value<TFont>() : font_;
 }
 
