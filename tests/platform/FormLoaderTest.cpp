@@ -58,8 +58,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "BALTIC_CHARSET"},
         Malformed{"zero_font_height", "object TestForm: TTestForm\n  Font.Height = 0\nend\n",
                   "Form resource TTESTFORM, line 2: bad value 0 for Font.Height of TestForm (TTestForm); expected "
-                  "a character height in pixels as a negative number (-11 is 8 points at 96 pixels per inch), or "
-                  "a cell height as a positive one"},
+                  "a character height as a negative number of pixels from -1000 to -1 (-11 is 8 points at 96 "
+                  "pixels per inch), or a cell height as a positive one from 1 to 1000"},
+        Malformed{"font_height_one_below", "object TestForm: TTestForm\n  Font.Height = -1001\nend\n",
+                  "Form resource TTESTFORM, line 2: bad value -1001 for Font.Height of TestForm (TTestForm); "
+                  "expected a character height as a negative number of pixels from -1000 to -1 (-11 is 8 points "
+                  "at 96 pixels per inch), or a cell height as a positive one from 1 to 1000"},
+        Malformed{"font_height_one_above",
+                  "object TestForm: TTestForm\n  object Label1: TLabel\n    Font.Height = 1001\n  end\nend\n",
+                  "Form resource TTESTFORM, line 3: bad value 1001 for Font.Height of Label1 (TLabel); expected a "
+                  "character height as a negative number of pixels from -1000 to -1 (-11 is 8 points at 96 pixels "
+                  "per inch), or a cell height as a positive one from 1 to 1000"},
         Malformed{"unknown_style", "object TestForm: TTestForm\n  Font.Style = [fsBold, fsBlink]\nend\n",
                   "Form resource TTESTFORM, line 2: bad value [fsBold, fsBlink] for Font.Style of TestForm "
                   "(TTestForm); expected a set of font styles from fsBold, fsItalic, fsUnderline and fsStrikeOut"},
