@@ -166,7 +166,9 @@ QString description() {
   for (const auto& [className, name] : kControlNames)
     text += QStringLiteral("  object %1: %2\n").arg(QString::fromStdString(name), QString::fromStdString(className)) +
             properties(className, "    ") + QStringLiteral("  end\n");
-  return text + QStringLiteral("end\n");
+  // The test form's second edit, which its field needs; its properties are
+  // Edit1's to check.
+  return text + QStringLiteral("  object Edit2: TEdit\n  end\nend\n");
 }
 
 TEST(PublishedProperties, TheDescriptionCoversEveryPublishedPropertyAndNothingElse) {

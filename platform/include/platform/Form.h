@@ -17,7 +17,8 @@
 // A top-level window whose layout comes from the stored description named
 // after its class ("TForm1" -> resource ":/forms/TFORM1"). Derived forms
 // publish their controls as Q_PROPERTY(TEdit* Edit1 MEMBER Edit1) and their
-// handlers as slots; the loader fills the one and binds the other by name.
+// handlers as slots; the loader fills the one and binds the other by name,
+// compared exactly. Loading fails when a field gets no object of its name.
 //
 // Stored Left/Top are the outer (frame) position on the screen, Width/Height
 // the outer size with frame and title bar, in device-independent pixels. The
