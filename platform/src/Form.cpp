@@ -45,8 +45,8 @@ TForm::TForm(QObject* owner) : QWidget(nullptr, Qt::Window), d(std::make_unique<
   setLayoutDirection(Qt::LeftToRight);
   // The page the controls live on fills the window. The scroll area around
   // it and the font the controls inherit are set up with the first control
-  // (ClientArea()): a window without controls never needs them, and spares
-  // their set-up at start.
+  // (SetUpClientArea()): a window without controls never needs them, and
+  // spares their set-up at start.
   d->client = new ClientPage;
   d->client->setParent(this);
   // Placed by hand rather than by a layout, which would give the window a
@@ -90,13 +90,15 @@ void TForm::LoadFromResource() {
 
 void TForm::LoadFromString(const QString& description, const QString& resourceName) {
   const FormObject root = ReadFormDescription(description, resourceName);
-  const auto page = [this] { return ClientArea(); };
+  const auto page = [this] { return SetUpClientArea(); };
   FormLoader loader(*this, TForm::staticMetaObject, page, resourceName);
   loader.Load(root);
   Loaded();
 }
 
-QWidget* TForm::ClientArea() {
+QWidget* TForm::ClientArea() const { return d->client; }
+
+QWidget* TForm::SetUpClientArea() {
   if (!d->scroll) {
     d->scroll = new QScrollArea(this);
     d->scroll->setFrameShape(QFrame::NoFrame);

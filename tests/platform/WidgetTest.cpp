@@ -300,14 +300,38 @@ private slots:
     shown->resize(size);
     QApplication::processEvents();
     QScrollArea* area = ScrollAreaOf(shown);
+    if (empty) {
+      // A form without controls has no scroll area, and so no scroll bars.
+      QCOMPARE(area, nullptr);
+      QVERIFY(shown->findChildren<QScrollBar*>().isEmpty());
+      QVERIFY(!horizontal && !vertical);
+      return;
+    }
     QVERIFY(area);
     QCOMPARE(area->horizontalScrollBar()->isVisible(), horizontal);
     QCOMPARE(area->verticalScrollBar()->isVisible(), vertical);
-    if (!empty) {
-      // Resizing moves no control.
-      QCOMPARE(form->Edit1->pos(), QPoint(20, 30));
-      QCOMPARE(form->Edit1->mapTo(form.get(), QPoint(0, 0)), QPoint(20, 30));
-    }
+    // Resizing moves no control.
+    QCOMPARE(form->Edit1->pos(), QPoint(20, 30));
+    QCOMPARE(form->Edit1->mapTo(form.get(), QPoint(0, 0)), QPoint(20, 30));
+  }
+
+  // The client area of a form without controls is a bare page: reading it
+  // sets nothing up. Readied for controls, once however often asked, it
+  // scrolls and has the form font.
+  void clientAreaIsSetUpOnlyForControls() {
+    loadBare(QStringLiteral("object Form: TEmptyForm\n  Font.Height = -13\n  Font.Style = [fsBold]\nend\n"));
+    QWidget* page = bare->ClientArea();
+    QVERIFY(page);
+    QCOMPARE(bare->ClientArea(), page);
+    QCOMPARE(ScrollAreaOf(bare.get()), nullptr);
+    QVERIFY(!bare->testAttribute(Qt::WA_SetFont));
+    QCOMPARE(page->font(), QApplication::font());
+
+    QCOMPARE(bare->SetUpClientArea(), page);
+    QCOMPARE(bare->SetUpClientArea(), page);
+    QCOMPARE(bare->findChildren<QScrollArea*>(), QList<QScrollArea*>{ScrollAreaOf(bare.get())});
+    QCOMPARE(page->font().pixelSize(), 13);
+    QVERIFY(page->font().bold());
   }
 
   void clientAreaPaintsInFormColour() {

@@ -55,11 +55,18 @@ public:
   // The name of the resource holding this form's description: "TFORM1".
   QString ResourceName() const;
 
-  // Parent for child controls: the client area, which scrolls when the
-  // window is smaller than its controls. Made scrollable, and given the form
-  // font, when first asked for, so that a form without controls sets up
-  // neither.
-  QWidget* ClientArea();
+  // The client area: the page the controls live on, which fills the window.
+  // Reading it changes nothing; a form without controls has a bare page,
+  // with no scroll area around it and the application's font.
+  QWidget* ClientArea() const;
+
+  // Readies the client area for controls and returns it, their parent: puts
+  // the page in a scroll area, which shows scroll bars when the window is
+  // smaller than the controls, and applies the form font, which the controls
+  // inherit. Done once; the loader does it before it makes the first control,
+  // so that a form without controls sets up neither. Code that makes controls
+  // of its own calls it for their parent.
+  QWidget* SetUpClientArea();
 
   // The stored outer bounds: screen position and size with the frame. The
   // window is placed there when loading ends.
@@ -84,8 +91,8 @@ public:
   // The form font as stored, which the controls take unless they have their
   // own. The widget's font(), scaled to the screen's density (the screen's
   // over PixelsPerInch), is put in place when the client area is set up for
-  // the first control, and as it is set after that, so controls are made in
-  // it; a form without controls never applies it.
+  // the first control (SetUpClientArea), and as it is set after that, so
+  // controls are made in it; a form without controls never applies it.
   TFont StoredFont() const;
   void SetStoredFont(const TFont& value);
 
