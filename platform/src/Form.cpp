@@ -242,7 +242,7 @@ void TForm::Loaded() {
   placeAtStoredBounds();
 
   // With every place final, name the edits by their captions.
-  if (!laidOut.empty()) DescribeForAccessibility(*d->client);
+  if (!laidOut.empty()) DescribeForAccessibility(*this);
 }
 
 QSize TForm::outerSizeOnDesktop() const {

@@ -2,6 +2,7 @@
 // TForm: a top-level window whose layout comes from a stored description.
 
 #include "platform/Controls.h"
+#include "platform/FormHost.h"
 #include "platform/Geometry.h"
 #include "platform/Graphics.h"
 #include "platform/Limits.h"
@@ -26,8 +27,9 @@
 // manager's frame is known the client area is corrected so that the outer
 // size matches. A client area smaller than the controls scrolls; an empty
 // form never shows scroll bars.
-class TForm : public QWidget {
+class TForm : public QWidget, public FormHost {
   Q_OBJECT
+  Q_INTERFACES(FormHost)
   T_BOUNDS_PROPERTIES
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
   Q_PROPERTY(Graphics::TColor Color READ Color WRITE SetColor)
@@ -58,7 +60,7 @@ public:
   // The client area: the page the controls live on, which fills the window.
   // Reading it changes nothing; a form without controls has a bare page,
   // with no scroll area around it and the application's font.
-  QWidget* ClientArea() const;
+  QWidget* ClientArea() const override;
 
   // Readies the client area for controls and returns it, their parent: puts
   // the page in a scroll area, which shows scroll bars when the window is
@@ -81,7 +83,7 @@ public:
   QRect StoredBounds() const;
 
   // The title bar shows the caption exactly as given.
-  QString Caption() const;
+  QString Caption() const override;
   void SetCaption(const QString& value);
 
   // The client area's colour.
@@ -93,7 +95,7 @@ public:
   // over PixelsPerInch), is put in place when the client area is set up for
   // the first control (SetUpClientArea), and as it is set after that, so
   // controls are made in it; a form without controls never applies it.
-  TFont StoredFont() const;
+  TFont StoredFont() const override;
   void SetStoredFont(const TFont& value);
 
   // Creation and destruction order of handlers; no such handlers exist, so it
