@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 // ---------------------------------------------------------------- TForm
@@ -55,9 +57,18 @@ TForm::TForm(QObject* owner) : QWidget(nullptr, Qt::Window), d(std::make_unique<
 
   SetColor(d->color);
 
-  // The owner destroys the form with itself (the application destroys the
-  // forms it made before that, latest first).
-  if (owner) connect(owner, &QObject::destroyed, this, [this] { delete this; });
+  // An owner keeps the form and destroys it while Qt still runs. Any other
+  // object could only delete it as it is itself destroyed, which may be after
+  // Qt is gone: such an owner is refused.
+  if (owner) {
+    auto* keeper = qobject_cast<FormOwner*>(owner);
+    if (!keeper)
+      throw std::invalid_argument(std::string("a form's owner must be the application object or none, not a ") +
+                                  owner->metaObject()->className() +
+                                  "; make the form with Application as owner, or with none and destroy it before "
+                                  "the application object");
+    keeper->AdoptForm(this);
+  }
 }
 
 TForm::~TForm() = default;

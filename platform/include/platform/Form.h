@@ -15,6 +15,27 @@
 #include <memory>
 #include <vector>
 
+class TForm;
+
+// What a form may be made with as its owner (the application object is the
+// one there is): the owner keeps each form made so and destroys it, while Qt
+// still runs, unless the form is deleted before. See Application.h for the
+// rule.
+class FormOwner {
+public:
+  FormOwner(const FormOwner&) = delete;
+  FormOwner& operator=(const FormOwner&) = delete;
+  virtual ~FormOwner() = default;
+
+  // Takes `form` into the owner's keeping; a form already kept is kept once.
+  virtual void AdoptForm(TForm* form) = 0;
+
+protected:
+  FormOwner() = default;
+};
+
+Q_DECLARE_INTERFACE(FormOwner, "io.github.quorrin.FormOwner")
+
 // A top-level window whose layout comes from the stored description named
 // after its class ("TForm1" -> resource ":/forms/TFORM1"). Derived forms
 // publish their controls as Q_PROPERTY(TEdit* Edit1 MEMBER Edit1) and their
@@ -41,6 +62,9 @@ class TForm : public QWidget, public FormHost {
   T_LIMITED_BY(TextHeight, textHeight)
 
 public:
+  // `owner`, when given, must be a FormOwner (the application object), which
+  // then destroys the form; without one the form is its maker's to destroy.
+  // Any other owner throws std::invalid_argument.
   explicit TForm(QObject* owner = nullptr);
   ~TForm() override;
 
