@@ -54,18 +54,19 @@ void announce(TLabel* readout, const QString& caption) {
 
 // ---------------------------------------------------------------- interfaces
 
-// A form: a window named by its caption.
+// A form: a window named by its caption. The form is asked for it each time:
+// while it is being destroyed (and hides, which a screen reader hears of) it
+// is a form no longer, and has no caption to give.
 class FormInterface : public QAccessibleWidget {
 public:
-  FormInterface(QWidget* window, const FormHost& form) : QAccessibleWidget(window, QAccessible::Window), form_(form) {}
+  explicit FormInterface(QWidget* form) : QAccessibleWidget(form, QAccessible::Window) {}
 
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return form_.Caption();
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+      if (const FormHost* form = qobject_cast<FormHost*>(widget())) return form->Caption();
+    }
     return QAccessibleWidget::text(t);
   }
-
-private:
-  const FormHost& form_;
 };
 
 // A label: static text named by its caption, related to the control it
@@ -142,8 +143,7 @@ private:
 // form is known by the interface it implements, whatever its class.
 QAccessibleInterface* interfaceFactory(const QString& className, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
-  if (const FormHost* form = qobject_cast<FormHost*>(object))
-    return new FormInterface(static_cast<QWidget*>(object), *form);
+  if (qobject_cast<FormHost*>(object)) return new FormInterface(static_cast<QWidget*>(object));
   if (className == QLatin1String("TLabel")) return new LabelInterface(static_cast<TLabel*>(object));
   // Reached only by widgets of no more specific class that anyone describes.
   if (className == QLatin1String("QWidget")) return new ContainerInterface(static_cast<QWidget*>(object));
