@@ -20,6 +20,7 @@
 #include "Accessibility.h"
 
 #include "platform/Controls.h"
+#include "platform/FormHost.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -53,13 +54,17 @@ void announce(TLabel* readout, const QString& caption) {
 
 // ---------------------------------------------------------------- interfaces
 
-// A form: a window named by its caption, the text it publishes as Caption.
+// A form: a window named by its caption. The form is asked for it each time:
+// while it is being destroyed (and hides, which a screen reader hears of) it
+// is a form no longer, and has no caption to give.
 class FormInterface : public QAccessibleWidget {
 public:
   explicit FormInterface(QWidget* form) : QAccessibleWidget(form, QAccessible::Window) {}
 
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return widget()->property("Caption").toString();
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+      if (const FormHost* form = qobject_cast<FormHost*>(widget())) return form->Caption();
+    }
     return QAccessibleWidget::text(t);
   }
 };
@@ -134,10 +139,11 @@ private:
 };
 
 // Asked for each class of an object in turn, most derived first, before Qt's
-// own factory (installed earlier); a null answer passes the question on.
+// own factory (installed earlier); a null answer passes the question on. A
+// form is known by the interface it implements, whatever its class.
 QAccessibleInterface* interfaceFactory(const QString& className, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
-  if (className == QLatin1String("TForm")) return new FormInterface(static_cast<QWidget*>(object));
+  if (qobject_cast<FormHost*>(object)) return new FormInterface(static_cast<QWidget*>(object));
   if (className == QLatin1String("TLabel")) return new LabelInterface(static_cast<TLabel*>(object));
   // Reached only by widgets of no more specific class that anyone describes.
   if (className == QLatin1String("QWidget")) return new ContainerInterface(static_cast<QWidget*>(object));
@@ -253,9 +259,9 @@ void InstallAccessibility() {
   QAccessible::installFactory(interfaceFactory);
 }
 
-void DescribeForAccessibility(QWidget& page) {
+void DescribeForAccessibility(const FormHost& form) {
   std::vector<Laid> labels, captions, edits, inputs, bevels;
-  for (QObject* object : page.children()) {
+  for (QObject* object : form.ClientArea()->children()) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget || widget->isHidden()) continue;
     const Laid laid{widget, widget->geometry()};

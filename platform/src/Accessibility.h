@@ -2,7 +2,7 @@
 // What the toolkit tells assistive technology (screen readers) about its forms,
 // through Qt's accessibility interfaces. Internal to the toolkit.
 
-class QWidget;
+class FormHost;
 
 // Installs the toolkit's accessible interfaces for forms, labels and the
 // containers holding controls. Safe to call more than once; needs the
@@ -10,7 +10,8 @@ class QWidget;
 // control is described by Qt's defaults first.
 void InstallAccessibility();
 
-// Called once a form is loaded and its controls, the children of `page`, have
-// their final places: relates each edit to the label that captions it and
-// marks the labels that read out a result. See Accessibility.cpp for the rules.
-void DescribeForAccessibility(QWidget& page);
+// Called once a form is loaded and its controls, the children of its client
+// area, have their final places: relates each edit to the label that
+// captions it and marks the labels that read out a result. See
+// Accessibility.cpp for the rules.
+void DescribeForAccessibility(const FormHost& form);

@@ -1,5 +1,7 @@
 #include "platform/Controls.h"
 
+#include "platform/FormHost.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -44,9 +46,10 @@ void TControl::FitTo(const QSize& size) {
 
 TFont TControl::StoredFont() const {
   if (!parentFont_) return font_;
-  // The form's font, as the window holding the control publishes it.
-  const QVariant formFont = self_.window()->property("Font");
-  return formFont.canConvert<TFont>() ? formFont.value<TFont>() : font_;
+  // The font of the form the control is on. A control made without a parent
+  // is a window of its own, with no form around it: its font is its own.
+  const FormHost* form = FormHost::Of(self_);
+  return form ? form->StoredFont() : font_;
 }
 
 void TControl::SetStoredFont(const TFont& value) {

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 // ---------------------------------------------------------------- TForm
@@ -45,8 +47,8 @@ TForm::TForm(QObject* owner) : QWidget(nullptr, Qt::Window), d(std::make_unique<
   setLayoutDirection(Qt::LeftToRight);
   // The page the controls live on fills the window. The scroll area around
   // it and the font the controls inherit are set up with the first control
-  // (ClientArea()): a window without controls never needs them, and spares
-  // their set-up at start.
+  // (SetUpClientArea()): a window without controls never needs them, and
+  // spares their set-up at start.
   d->client = new ClientPage;
   d->client->setParent(this);
   // Placed by hand rather than by a layout, which would give the window a
@@ -55,9 +57,18 @@ TForm::TForm(QObject* owner) : QWidget(nullptr, Qt::Window), d(std::make_unique<
 
   SetColor(d->color);
 
-  // The owner destroys the form with itself (the application destroys the
-  // forms it made before that, latest first).
-  if (owner) connect(owner, &QObject::destroyed, this, [this] { delete this; });
+  // An owner keeps the form and destroys it while Qt still runs. Any other
+  // object could only delete it as it is itself destroyed, which may be after
+  // Qt is gone: such an owner is refused.
+  if (owner) {
+    auto* keeper = qobject_cast<FormOwner*>(owner);
+    if (!keeper)
+      throw std::invalid_argument(std::string("a form's owner must be the application object or none, not a ") +
+                                  owner->metaObject()->className() +
+                                  "; make the form with Application as owner, or with none and destroy it before "
+                                  "the application object");
+    keeper->AdoptForm(this);
+  }
 }
 
 TForm::~TForm() = default;
@@ -90,13 +101,15 @@ void TForm::LoadFromResource() {
 
 void TForm::LoadFromString(const QString& description, const QString& resourceName) {
   const FormObject root = ReadFormDescription(description, resourceName);
-  const auto page = [this] { return ClientArea(); };
+  const auto page = [this] { return SetUpClientArea(); };
   FormLoader loader(*this, TForm::staticMetaObject, page, resourceName);
   loader.Load(root);
   Loaded();
 }
 
-QWidget* TForm::ClientArea() {
+QWidget* TForm::ClientArea() const { return d->client; }
+
+QWidget* TForm::SetUpClientArea() {
   if (!d->scroll) {
     d->scroll = new QScrollArea(this);
     d->scroll->setFrameShape(QFrame::NoFrame);
@@ -240,7 +253,7 @@ void TForm::Loaded() {
   placeAtStoredBounds();
 
   // With every place final, name the edits by their captions.
-  if (!laidOut.empty()) DescribeForAccessibility(*d->client);
+  if (!laidOut.empty()) DescribeForAccessibility(*this);
 }
 
 QSize TForm::outerSizeOnDesktop() const {

@@ -126,6 +126,7 @@ void FormLoader::Load(const FormObject& root) {
   names_ << root.name;
   for (const FormProperty& property : root.properties) assign(form_, property);
   for (const FormObject& child : root.children) createControl(child);
+  checkFieldsBound(root);
 }
 
 void FormLoader::createControl(const FormObject& object) {
@@ -137,7 +138,7 @@ void FormLoader::createControl(const FormObject& object) {
                      QStringLiteral("unknown class %1 of object %2; expected %3")
                          .arg(object.className, object.name, listOf(known, QStringLiteral("or"))));
   }
-  if (names_.contains(object.name, Qt::CaseInsensitive))
+  if (names_.contains(object.name))
     throw EFormError(
         resource_, object.line,
         QStringLiteral("a second object named %1; expected every object to have its own name").arg(object.name));
@@ -186,6 +187,45 @@ void FormLoader::assignField(const FormObject& object, QObject* control) {
     throw EFormError(resource_, object.line,
                      QStringLiteral("the field %1 of %2 cannot be set; expected a writable field")
                          .arg(object.name, QString::fromLatin1(meta->className())));
+  bound_ << object.name;
+}
+
+// Every published field of the form holds the object of its name once the
+// description's objects are made: a field left null would fail at its first
+// use, long after loading, so loading fails here and says which objects the
+// description does have.
+void FormLoader::checkFieldsBound(const FormObject& root) const {
+  const QMetaObject& meta = *form_.metaObject();
+  QStringList missing;
+  QStringList expected;
+  QStringList nearMisses;
+  for (int i = formClass_.propertyCount(); i < meta.propertyCount(); ++i) {
+    const QMetaProperty field = meta.property(i);
+    if (!isField(field)) continue;
+    const QString name = QString::fromLatin1(field.name());
+    if (bound_.contains(name)) continue;
+    missing << name;
+    const QMetaObject* fieldClass = field.metaType().metaObject();
+    expected << QStringLiteral("'object %1: %2'")
+                    .arg(name, QString::fromLatin1(fieldClass ? fieldClass->className() : "TControl"));
+    for (const FormObject& object : root.children)
+      if (object.name.compare(name, Qt::CaseInsensitive) == 0)
+        nearMisses << QStringLiteral("%1 differs from %2 only in case").arg(object.name, name);
+  }
+  if (missing.isEmpty()) return;
+
+  QStringList objects;
+  for (const FormObject& object : root.children) objects << object.name;
+  QString message = (missing.size() == 1 ? QStringLiteral("the field %1 of %2 has no object; ")
+                                         : QStringLiteral("the fields %1 of %2 have no object; "))
+                        .arg(listOf(missing, QStringLiteral("and")), QString::fromLatin1(meta.className()));
+  message += objects.isEmpty()
+                 ? QStringLiteral("the description has no objects")
+                 : QStringLiteral("the description's objects are ") + listOf(objects, QStringLiteral("and"));
+  if (!nearMisses.isEmpty())
+    message += QStringLiteral(" (%1: names must match exactly)").arg(nearMisses.join(QStringLiteral("; ")));
+  message += QStringLiteral("; expected %1 inside %2").arg(listOf(expected, QStringLiteral("and")), root.name);
+  throw EFormError(resource_, root.line, message);
 }
 
 // Assigns one stored property: `Name = value` to the published property

@@ -18,6 +18,12 @@
 // - An object publishes the properties its toolkit class (the form's, or the
 //   control's class) and the classes below declare. Qt's own properties are
 //   not published, nor are a form's fields, its properties that hold controls.
+// - Names are compared exactly, case included, an object's as every other
+//   name in a description (classes, properties, constants, handlers): no two
+//   objects share a name, and a control is stored in the form's field of
+//   exactly its name. Every field the form class publishes must get its
+//   control: loading fails, naming the field and the objects the description
+//   has, rather than leave one null.
 // - `Font.Height` is the property Height of the gadget held by Font.
 // - A stored value is converted to the property's type: a whole number to
 //   int, a 'string' to QString, True/False to bool, a name to an enumeration's
@@ -44,6 +50,7 @@ public:
 private:
   void createControl(const FormObject& object);
   void assignField(const FormObject& object, QObject* control);
+  void checkFieldsBound(const FormObject& root) const;
   void assign(QObject& object, const FormProperty& property);
   QVariant convert(const FormProperty& property, const QMetaProperty& target, const QString& owner) const;
 
@@ -54,5 +61,6 @@ private:
   const QMetaObject& formClass_;
   std::function<QWidget*()> controlParent_;
   QString resource_;
-  QStringList names_;
+  QStringList names_;  // of the objects made so far, the form's first
+  QStringList bound_;  // the form's fields that hold their object
 };

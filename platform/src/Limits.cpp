@@ -34,10 +34,15 @@ QString tabOrderWords(const Limit& limit) {
   return QStringLiteral("a whole number not below %1").arg(limit.ranges[0].lowest);
 }
 
-QString fontHeightWords(const Limit&) {
+QString fontHeightWords(const Limit& limit) {
+  // ranges[0] holds the negative heights, ranges[1] the positive ones.
   return QStringLiteral(
-      "a character height in pixels as a negative number (-11 is 8 points at 96 pixels per inch), or a cell "
-      "height as a positive one");
+             "a character height as a negative number of pixels from %1 to %2 (-11 is 8 points at 96 pixels per "
+             "inch), or a cell height as a positive one from %3 to %4")
+      .arg(limit.ranges[0].lowest)
+      .arg(limit.ranges[0].highest)
+      .arg(limit.ranges[1].lowest)
+      .arg(limit.ranges[1].highest);
 }
 
 QString faceNameWords(const Limit&) { return QStringLiteral("the name of a font face"); }

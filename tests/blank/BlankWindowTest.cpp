@@ -1,15 +1,15 @@
-// Mabble's window as its stored description makes it: place, size, title,
-// colour, and a client area that stays empty whatever the user does.
+// Mabble's window as its stored description makes it and the program leaves
+// it: place, size, title, colour, and a client area that stays empty whatever
+// the user does, with no scroll area and the form font never applied.
 
 #include "TForm1.h"
 #include "ToolkitTestMain.h"
-#include "WidgetHelpers.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFontInfo>
 #include <QImage>
 #include <QPointer>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -71,13 +71,23 @@ private slots:
     QCOMPARE(Form1->StoredBounds(), QRect(203, 224, 696, 480));
     QVERIFY2(!Form1->isVisible(), "loaded but hidden until the program runs");
     QVERIFY(Form1->ClientArea()->findChildren<QWidget*>().isEmpty());
-    // The form font: 11-pixel characters in the stand-in for MS Sans Serif,
-    // measuring the stored 13 pixels, so nothing is rescaled.
-    const QFont font = Form1->ClientArea()->font();
+    // The form font as stored: 11-pixel characters in the stand-in for MS
+    // Sans Serif, measuring the stored 13 pixels, so nothing would be
+    // rescaled.
+    TFont stored;
+    stored.Height = -11;
+    stored.Name = QStringLiteral("MS Sans Serif");
+    QCOMPARE(Form1->StoredFont(), stored);
+    const QFont font = stored.ToQFont();
     QCOMPARE(font.pixelSize(), 11);
     QVERIFY(!font.bold() && !font.italic() && !font.underline() && !font.strikeOut());
     QCOMPARE(QFontInfo(font).family(), QStringLiteral("Liberation Sans"));
     QCOMPARE(TextHeightOf(font), 13);
+    // With no control to take it, the window never applies it, nor makes a
+    // scroll area: neither costs anything at start.
+    QVERIFY(!Form1->testAttribute(Qt::WA_SetFont));
+    QCOMPARE(Form1->ClientArea()->font(), QApplication::font());
+    QVERIFY(Form1->findChildren<QAbstractScrollArea*>().isEmpty());
   }
 
   void opensAtStoredPlaceInButtonFace() {
@@ -125,10 +135,9 @@ private slots:
     Form1->resize(size);
     QApplication::processEvents();
     QCOMPARE(Form1->size(), size);  // no minimum size of the toolkit's own
-    QScrollArea* area = toolkit_test::ScrollAreaOf(Form1);
-    QVERIFY(area);
-    QVERIFY(!area->horizontalScrollBar()->isVisible());
-    QVERIFY(!area->verticalScrollBar()->isVisible());
+    // No scroll area, so no scroll bar, at any size.
+    QVERIFY(Form1->findChildren<QAbstractScrollArea*>().isEmpty());
+    QVERIFY(Form1->findChildren<QScrollBar*>().isEmpty());
     QCOMPARE(coloursOf(Form1), QSet<QRgb>{buttonFace()});
   }
 

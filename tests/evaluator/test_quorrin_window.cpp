@@ -17,6 +17,7 @@
 #include <QFontInfo>
 #include <QMenu>
 #include <QPointer>
+#include <QResource>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -169,6 +170,47 @@ private slots:
                qPrintable(QStringLiteral("%1 is drawn in %2, not in one of %3")
                               .arg(family, drawn, QFont::substitutes(family).join(", "))));
     }
+  }
+
+  // A description whose object for a field is named otherwise, if only in
+  // case, does not load: the field would stay null and the first click on
+  // Evaluate would use it.
+  void everyFieldGetsItsControl_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("renamed");
+    QTest::addColumn<QString>("message");
+    const QString start = QStringLiteral("Form resource TFORM1, line 1: ");
+    QTest::newRow("differs in case")
+        << "object Edit1: TEdit"
+        << "object edit1: TEdit"
+        << start +
+               "the field Edit1 of TForm1 has no object; the description's objects are Label1, Label2, res, "
+               "Bevel1, Bevel2, edit1, Edit2 and Button1 (edit1 differs from Edit1 only in case: names must "
+               "match exactly); expected 'object Edit1: TEdit' inside Form1";
+    QTest::newRow("another name")
+        << "object res: TLabel"
+        << "object Verdict: TLabel"
+        << start +
+               "the field res of TForm1 has no object; the description's objects are Label1, Label2, Verdict, "
+               "Bevel1, Bevel2, Edit1, Edit2 and Button1; expected 'object res: TLabel' inside Form1";
+  }
+  void everyFieldGetsItsControl() {
+    QFETCH(QString, stored);
+    QFETCH(QString, renamed);
+    QFETCH(QString, message);
+    const QResource resource(QStringLiteral(":/forms/TFORM1"));
+    QString description = QString::fromUtf8(resource.uncompressedData());
+    QCOMPARE(description.count(stored), 1);
+    description.replace(stored, renamed);
+    TForm1 misnamed;
+    try {
+      misnamed.LoadFromString(description, QStringLiteral("TFORM1"));
+    } catch (const EFormError& error) {
+      QCOMPARE(QString::fromUtf8(error.what()), message);
+      return;
+    }
+    QFAIL(qPrintable(QStringLiteral("loaded with Edit1 %1 and res %2")
+                         .arg(misnamed.Edit1 ? "set" : "null", misnamed.res ? "set" : "null")));
   }
 
   void startState() {

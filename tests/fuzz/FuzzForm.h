@@ -1,10 +1,23 @@
 #pragma once
-// The form the loading target fills: the fields and handlers of the
-// evaluator's window, so that descriptions like the programs' bind.
+// The forms the loading target fills, both with the handlers of the
+// evaluator's window: TFuzzForm publishes no fields, so that a description of
+// any objects loads and is laid out; TFuzzFieldsForm publishes the evaluator's
+// fields, so that descriptions like the program's bind them (and one that
+// leaves a field without its control is refused).
 
 #include "platform/Forms.h"
 
 class TFuzzForm : public TForm {
+  Q_OBJECT
+
+public slots:
+  void Button1Click(TObject*) {}
+  void Edit1Change(TObject*) {}
+  void Edit2Change(TObject*) {}
+  void WrongHandler(int) {}
+};
+
+class TFuzzFieldsForm : public TFuzzForm {
   Q_OBJECT
   Q_PROPERTY(TEdit* Edit1 MEMBER Edit1)
   Q_PROPERTY(TEdit* Edit2 MEMBER Edit2)
@@ -20,10 +33,4 @@ public:
   TLabel* res = nullptr;
   TButton* Button1 = nullptr;
   TBevel* Bevel1 = nullptr;
-
-public slots:
-  void Button1Click(TObject*) {}
-  void Edit1Change(TObject*) {}
-  void Edit2Change(TObject*) {}
-  void WrongHandler(int) {}
 };

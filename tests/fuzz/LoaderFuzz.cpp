@@ -8,6 +8,7 @@
 
 #include "FuzzCheck.h"
 #include "FuzzForm.h"
+#include "platform/FormReader.h"
 #include "platform/Geometry.h"
 
 #include <QApplication>
@@ -31,9 +32,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  auto form = std::make_unique<TFuzzForm>();
+  std::unique_ptr<TForm> form;
   try {
-    form->LoadFromString(text, QStringLiteral("TFUZZFORM"));
+    // Into the form of the class the description names, when it is one of
+    // the two; any other class is refused by the loader.
+    const QString resource = QStringLiteral("TFUZZFORM");
+    if (ReadFormDescription(text, resource).className == QLatin1String(TFuzzFieldsForm::staticMetaObject.className()))
+      form = std::make_unique<TFuzzFieldsForm>();
+    else
+      form = std::make_unique<TFuzzForm>();
+    form->LoadFromString(text, resource);
   } catch (const EFormError& error) {
     const std::string prefix = "Form resource TFUZZFORM, line ";
     FUZZ_CHECK(error.Line() >= 1 && std::string(error.what()).rfind(prefix, 0) == 0, "message: %s", error.what());

@@ -93,9 +93,12 @@ reader_seeds = {
 }
 
 loader_seeds = {
-    "quorrin": form("evaluator/Form1.form", "TForm1", "TFuzzForm"),
+    # The evaluator's window binds the fields of TFuzzFieldsForm; every other
+    # seed loads into TFuzzForm, which has none to bind.
+    "quorrin": form("evaluator/Form1.form", "TForm1", "TFuzzFieldsForm"),
     "mabble": form("blank/Form1.form", "TForm1", "TFuzzForm"),
-    "scaled": form("evaluator/Form1.form", "TForm1", "TFuzzForm").replace(b"TextHeight = 13", b"TextHeight = 7"),
+    "scaled": form("evaluator/Form1.form", "TForm1", "TFuzzFieldsForm").replace(b"TextHeight = 13",
+                                                                               b"TextHeight = 7"),
     "large-fonts": description(
         "  PixelsPerInch = 24\n  TextHeight = 1\n  Font.Height = -1000\n"
         "  object res: TLabel\n    Caption = 'WWWW'\n    Font.Height = 1000\n    ParentFont = False\n  end\n"

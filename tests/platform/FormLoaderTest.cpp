@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -58,8 +60,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "BALTIC_CHARSET"},
         Malformed{"zero_font_height", "object TestForm: TTestForm\n  Font.Height = 0\nend\n",
                   "Form resource TTESTFORM, line 2: bad value 0 for Font.Height of TestForm (TTestForm); expected "
-                  "a character height in pixels as a negative number (-11 is 8 points at 96 pixels per inch), or "
-                  "a cell height as a positive one"},
+                  "a character height as a negative number of pixels from -1000 to -1 (-11 is 8 points at 96 "
+                  "pixels per inch), or a cell height as a positive one from 1 to 1000"},
+        Malformed{"font_height_one_below", "object TestForm: TTestForm\n  Font.Height = -1001\nend\n",
+                  "Form resource TTESTFORM, line 2: bad value -1001 for Font.Height of TestForm (TTestForm); "
+                  "expected a character height as a negative number of pixels from -1000 to -1 (-11 is 8 points "
+                  "at 96 pixels per inch), or a cell height as a positive one from 1 to 1000"},
+        Malformed{"font_height_one_above",
+                  "object TestForm: TTestForm\n  object Label1: TLabel\n    Font.Height = 1001\n  end\nend\n",
+                  "Form resource TTESTFORM, line 3: bad value 1001 for Font.Height of Label1 (TLabel); expected a "
+                  "character height as a negative number of pixels from -1000 to -1 (-11 is 8 points at 96 pixels "
+                  "per inch), or a cell height as a positive one from 1 to 1000"},
         Malformed{"unknown_style", "object TestForm: TTestForm\n  Font.Style = [fsBold, fsBlink]\nend\n",
                   "Form resource TTESTFORM, line 2: bad value [fsBold, fsBlink] for Font.Style of TestForm "
                   "(TTestForm); expected a set of font styles from fsBold, fsItalic, fsUnderline and fsStrikeOut"},
@@ -93,9 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "Form resource TTESTFORM, line 2: the field Edit1 of TTestForm holds a TEdit but the description "
                   "makes a TLabel; expected 'object Edit1: TEdit'"},
         Malformed{"same_name_twice",
-                  "object TestForm: TTestForm\n  object Edit1: TEdit\n  end\n  object edit1: TEdit\n  end\nend\n",
-                  "Form resource TTESTFORM, line 4: a second object named edit1; expected every object to have its "
+                  "object TestForm: TTestForm\n  object Edit1: TEdit\n  end\n  object Edit1: TEdit\n  end\nend\n",
+                  "Form resource TTESTFORM, line 4: a second object named Edit1; expected every object to have its "
                   "own name"},
+        Malformed{"form_without_its_controls", "object TestForm: TTestForm\n  Caption = 'Empty'\nend\n",
+                  "Form resource TTESTFORM, line 1: the fields Edit1, Edit2, Label1, Button1 and Bevel1 of "
+                  "TTestForm have no object; the description has no objects; expected 'object Edit1: TEdit', "
+                  "'object Edit2: TEdit', 'object Label1: TLabel', 'object Button1: TButton' and 'object Bevel1: "
+                  "TBevel' inside TestForm"},
         Malformed{"object_inside_a_control",
                   "object TestForm: TTestForm\n  object Edit1: TEdit\n    object Label1: TLabel\n    end\n  end\n"
                   "end\n",
@@ -151,8 +167,8 @@ TEST(FormLoader, ExtremeAcceptedCoordinatesLoadAndStayInRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.textHeight);
-    TTestForm form;
-    form.LoadFromString(QStringLiteral("object TestForm: TTestForm\n"
+    TEmptyForm form;
+    form.LoadFromString(QStringLiteral("object Form: TEmptyForm\n"
                                        "  Left = -32768\n  Top = 32767\n  Width = 32767\n  Height = 0\n"
                                        "  TextHeight = %1\n"
                                        "  object Bevel1: TBevel\n"
@@ -163,11 +179,13 @@ TEST(FormLoader, ExtremeAcceptedCoordinatesLoadAndStayInRange) {
                                        "  end\n"
                                        "end\n")
                             .arg(c.textHeight),
-                        QStringLiteral("TTESTFORM"));
+                        QStringLiteral("TEMPTYFORM"));
     ASSERT_EQ(TextHeightOf(form.font()), 13);
     EXPECT_EQ(form.StoredBounds(), QRect(-32768, 32767, 32767, 0));
     form.show();  // the client area measures its controls as they show
-    EXPECT_EQ(form.Bevel1->geometry(), c.bevel);
+    const auto* bevel = form.findChild<TBevel*>(QStringLiteral("Bevel1"));
+    ASSERT_NE(bevel, nullptr);
+    EXPECT_EQ(bevel->geometry(), c.bevel);
     EXPECT_EQ(form.ClientArea()->minimumSize(), geometry::reach(c.bevel));
   }
 }
@@ -177,8 +195,8 @@ TEST(FormLoader, FontsAndCaptionsStayWithinWhatQtCanMeasure) {
   // 96-dpi screen; laid out for a 1-pixel text height, a control's own font
   // would grow by the measured height again. It stops at the largest font, and
   // a long caption in it stops at the largest width a widget can have.
-  TTestForm form;
-  form.LoadFromString(QStringLiteral("object TestForm: TTestForm\n"
+  TEmptyForm form;
+  form.LoadFromString(QStringLiteral("object Form: TEmptyForm\n"
                                      "  PixelsPerInch = 24\n  TextHeight = 1\n  Font.Height = -1000\n"
                                      "  object Label1: TLabel\n"
                                      "    Caption = '%1'\n    Font.Height = -1000\n    ParentFont = False\n"
@@ -186,15 +204,66 @@ TEST(FormLoader, FontsAndCaptionsStayWithinWhatQtCanMeasure) {
                                      "  object Edit1: TEdit\n  end\n"
                                      "end\n")
                           .arg(QString(5000, QLatin1Char('W'))),
-                      QStringLiteral("TTESTFORM"));
+                      QStringLiteral("TEMPTYFORM"));
+  const auto* label = form.findChild<TLabel*>(QStringLiteral("Label1"));
+  const auto* edit = form.findChild<TEdit*>(QStringLiteral("Edit1"));
+  ASSERT_TRUE(label && edit);
   EXPECT_EQ(form.font().pixelSize(), 4000);
-  EXPECT_EQ(form.Label1->font().pixelSize(), geometry::largestFontPixels);
-  EXPECT_EQ(form.Label1->width(), geometry::largestExtent);
-  const int lineHeight = TextHeightOf(form.Label1->font());
+  EXPECT_EQ(label->font().pixelSize(), geometry::largestFontPixels);
+  EXPECT_EQ(label->width(), geometry::largestExtent);
+  const int lineHeight = TextHeightOf(label->font());
   EXPECT_GT(lineHeight, geometry::largestFontPixels);
   EXPECT_LT(lineHeight, 2 * geometry::largestFontPixels);
-  EXPECT_EQ(form.Label1->height(), lineHeight);
-  EXPECT_EQ(form.Edit1->height(), TextHeightOf(form.font()) + 8);
+  EXPECT_EQ(label->height(), lineHeight);
+  EXPECT_EQ(edit->height(), TextHeightOf(form.font()) + 8);
+}
+
+// Each published field of the form gets the control of exactly its name, or
+// loading fails naming the field and the objects the description has: no
+// field is left null to fail at its first use.
+TEST(FormLoader, EveryPublishedFieldGetsItsControl) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<QString, QString>> renamed;  // in the test form's description
+    const char* message;
+  } const cases[] = {
+      {"differs in case",
+       {{"object Edit1: TEdit", "object edit1: TEdit"}},
+       "Form resource TTESTFORM, line 1: the field Edit1 of TTestForm has no object; the description's objects are "
+       "Label1, Bevel1, Edit2, edit1 and Button1 (edit1 differs from Edit1 only in case: names must match exactly); "
+       "expected 'object Edit1: TEdit' inside TestForm"},
+      {"two under other names",
+       {{"object Label1: TLabel", "object Caption1: TLabel"}, {"object Button1: TButton", "object Go: TButton"}},
+       "Form resource TTESTFORM, line 1: the fields Label1 and Button1 of TTestForm have no object; the "
+       "description's objects are Caption1, Bevel1, Edit2, Edit1 and Go; expected 'object Label1: TLabel' and "
+       "'object Button1: TButton' inside TestForm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString description = testDescription();
+    for (const auto& [stored, renamed] : c.renamed) {
+      ASSERT_EQ(description.count(stored), 1) << str(stored);
+      description.replace(stored, renamed);
+    }
+    EXPECT_EQ(LoadError(description), c.message);
+  }
+}
+
+// Names are compared exactly: an object whose name differs from a field's
+// only in case is an object of its own, and the field takes the one named
+// exactly as it is.
+TEST(FormLoader, NamesDifferingInCaseAreDifferentObjects) {
+  TTestForm form;
+  form.LoadFromString(testDescription().replace(QStringLiteral("end\n  object Bevel1: TBevel"),
+                                                QStringLiteral("end\n  object edit1: TLabel\n    Caption = 'lower'\n"
+                                                               "  end\n  object Bevel1: TBevel")),
+                      QStringLiteral("TTESTFORM"));
+  ASSERT_NE(form.Edit1, nullptr);
+  EXPECT_EQ(str(form.Edit1->objectName()), "Edit1");
+  EXPECT_EQ(str(form.Edit1->text()), "first");
+  const auto* lower = form.findChild<TLabel*>(QStringLiteral("edit1"));
+  ASSERT_NE(lower, nullptr);
+  EXPECT_EQ(str(lower->Caption()), "lower");
 }
 
 TEST(FormLoader, WellFormedTestDescriptionLoads) {

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -165,7 +166,9 @@ QString description() {
   for (const auto& [className, name] : kControlNames)
     text += QStringLiteral("  object %1: %2\n").arg(QString::fromStdString(name), QString::fromStdString(className)) +
             properties(className, "    ") + QStringLiteral("  end\n");
-  return text + QStringLiteral("end\n");
+  // The test form's second edit, which its field needs; its properties are
+  // Edit1's to check.
+  return text + QStringLiteral("  object Edit2: TEdit\n  end\nend\n");
 }
 
 TEST(PublishedProperties, TheDescriptionCoversEveryPublishedPropertyAndNothingElse) {
@@ -224,6 +227,38 @@ TEST(PublishedProperties, BoundsReadWhatTheControlShows) {
     ASSERT_NE(control, nullptr) << controlName;
     for (const auto& [name, shown] : shownBounds(*control))
       EXPECT_EQ(readBack(*control, name), shown) << className << "." << name;
+  }
+}
+
+// A control's Font while ParentFont is on is the font of the form it sits on.
+// A control made without a parent is a window of its own, with no form
+// around it: its Font is its own, before and after it had one stored.
+TEST(PublishedProperties, ParentFontIsTheFormsOrTheControlsOwn) {
+  TFont stored;
+  stored.Height = -15;
+  stored.Name = QStringLiteral("DejaVu Sans");
+  stored.Style = Graphics::fsBold;
+  TTestForm form;
+  form.LoadFromString(description(), QStringLiteral("TTESTFORM"));
+  for (const QMetaObject* meta : {&TEdit::staticMetaObject, &TLabel::staticMetaObject, &TButton::staticMetaObject}) {
+    for (const bool onForm : {true, false}) {
+      SCOPED_TRACE(std::string(meta->className()) + (onForm ? " on a form" : " made without a parent"));
+      QWidget* parent = onForm ? form.Edit1->parentWidget() : nullptr;
+      const std::unique_ptr<QObject> made(meta->newInstance(Q_ARG(QWidget*, parent)));
+      auto* control = qobject_cast<TControl*>(made.get());
+      ASSERT_NE(control, nullptr);
+      ASSERT_TRUE(control->ParentFont());
+      const TFont inherited = onForm ? form.StoredFont() : TFont();
+      EXPECT_EQ(control->StoredFont(), inherited);
+      EXPECT_EQ(made->property("Font").value<TFont>(), inherited);
+      control->SetStoredFont(stored);
+      EXPECT_FALSE(control->ParentFont());
+      EXPECT_EQ(control->StoredFont(), stored);
+      // Back to the parent's font: the form's on a form; without one the
+      // control keeps the font it had.
+      control->SetParentFont(true);
+      EXPECT_EQ(control->StoredFont(), onForm ? form.StoredFont() : stored);
+    }
   }
 }
 

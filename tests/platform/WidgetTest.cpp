@@ -41,7 +41,11 @@ int fittedWidth(const QFont& font, const QString& text) {
 class WidgetTest : public QObject {
   Q_OBJECT
 
+  // The test form, as its stored description (testform.form) makes it or
+  // from a variant of that description.
   std::unique_ptr<TTestForm> form;
+  // A form without fields, for descriptions of a few objects or none.
+  std::unique_ptr<TEmptyForm> bare;
   QStringList errorCaptions;
   QStringList errorMessages;
 
@@ -50,10 +54,17 @@ class WidgetTest : public QObject {
     form->LoadFromString(description, QStringLiteral("TTESTFORM"));
   }
 
-  void showForm() {
-    form->show();
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+  void loadBare(const QString& description) {
+    bare = std::make_unique<TEmptyForm>();
+    bare->LoadFromString(description, QStringLiteral("TEMPTYFORM"));
+  }
+
+  void showForm() { show(form.get()); }
+
+  static void show(TForm* shown) {
+    shown->show();
+    shown->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shown));
     QApplication::processEvents();
   }
 
@@ -74,7 +85,10 @@ private slots:
     loadForm(testDescription());
   }
 
-  void cleanup() { form.reset(); }
+  void cleanup() {
+    form.reset();
+    bare.reset();
+  }
 
   // ------------------------------------------------------------- loading
 
@@ -204,11 +218,14 @@ private slots:
     QCOMPARE(form->StoredBounds(), QRect(100, 50, 400, 300));
   }
 
-  // A positive height is the whole cell: 26 pixels hold 23-pixel characters.
+  // A positive height is the whole cell: 26 pixels hold 23-pixel characters
+  // (the form font is applied with the first control).
   void positiveFontHeightIsTheCellHeight() {
-    loadForm(QStringLiteral("object TestForm: TTestForm\n  Font.Height = 26\n  Font.Name = 'MS Sans Serif'\nend\n"));
-    QCOMPARE(form->ClientArea()->font().pixelSize(), 23);
-    QCOMPARE(TextHeightOf(form->ClientArea()->font()), 26);
+    loadBare(
+        QStringLiteral("object Form: TEmptyForm\n  Font.Height = 26\n  Font.Name = 'MS Sans Serif'\n"
+                       "  object Label1: TLabel\n  end\nend\n"));
+    QCOMPARE(bare->ClientArea()->font().pixelSize(), 23);
+    QCOMPARE(TextHeightOf(bare->ClientArea()->font()), 26);
   }
 
   // ------------------------------------------------------------- window
@@ -251,13 +268,13 @@ private slots:
     QFETCH(QSize, stored);
     QFETCH(QSize, shown);
     QCOMPARE(QGuiApplication::primaryScreen()->virtualSize(), QSize(800, 800));
-    loadForm(QStringLiteral("object TestForm: TTestForm\n  Left = 0\n  Top = 0\n  Width = %1\n  Height = %2\nend\n")
+    loadBare(QStringLiteral("object Form: TEmptyForm\n  Left = 0\n  Top = 0\n  Width = %1\n  Height = %2\nend\n")
                  .arg(stored.width())
                  .arg(stored.height()));
-    showForm();
-    QCOMPARE(form->frameGeometry().size(), shown);
+    show(bare.get());
+    QCOMPARE(bare->frameGeometry().size(), shown);
     // What the description stored still reads back as stored.
-    QCOMPARE(QSize(form->property("Width").toInt(), form->property("Height").toInt()), stored);
+    QCOMPARE(QSize(bare->property("Width").toInt(), bare->property("Height").toInt()), stored);
   }
 
   void scrollBars_data() {
@@ -277,25 +294,50 @@ private slots:
     QFETCH(QSize, size);
     QFETCH(bool, horizontal);
     QFETCH(bool, vertical);
-    if (empty) loadForm(QStringLiteral("object TestForm: TTestForm\n  Width = 300\n  Height = 200\nend\n"));
-    showForm();
-    form->resize(size);
+    if (empty) loadBare(QStringLiteral("object Form: TEmptyForm\n  Width = 300\n  Height = 200\nend\n"));
+    TForm* shown = empty ? static_cast<TForm*>(bare.get()) : form.get();
+    show(shown);
+    shown->resize(size);
     QApplication::processEvents();
-    QScrollArea* area = ScrollAreaOf(form.get());
+    QScrollArea* area = ScrollAreaOf(shown);
+    if (empty) {
+      // A form without controls has no scroll area, and so no scroll bars.
+      QCOMPARE(area, nullptr);
+      QVERIFY(shown->findChildren<QScrollBar*>().isEmpty());
+      QVERIFY(!horizontal && !vertical);
+      return;
+    }
     QVERIFY(area);
     QCOMPARE(area->horizontalScrollBar()->isVisible(), horizontal);
     QCOMPARE(area->verticalScrollBar()->isVisible(), vertical);
-    if (!empty) {
-      // Resizing moves no control.
-      QCOMPARE(form->Edit1->pos(), QPoint(20, 30));
-      QCOMPARE(form->Edit1->mapTo(form.get(), QPoint(0, 0)), QPoint(20, 30));
-    }
+    // Resizing moves no control.
+    QCOMPARE(form->Edit1->pos(), QPoint(20, 30));
+    QCOMPARE(form->Edit1->mapTo(form.get(), QPoint(0, 0)), QPoint(20, 30));
+  }
+
+  // The client area of a form without controls is a bare page: reading it
+  // sets nothing up. Readied for controls, once however often asked, it
+  // scrolls and has the form font.
+  void clientAreaIsSetUpOnlyForControls() {
+    loadBare(QStringLiteral("object Form: TEmptyForm\n  Font.Height = -13\n  Font.Style = [fsBold]\nend\n"));
+    QWidget* page = bare->ClientArea();
+    QVERIFY(page);
+    QCOMPARE(bare->ClientArea(), page);
+    QCOMPARE(ScrollAreaOf(bare.get()), nullptr);
+    QVERIFY(!bare->testAttribute(Qt::WA_SetFont));
+    QCOMPARE(page->font(), QApplication::font());
+
+    QCOMPARE(bare->SetUpClientArea(), page);
+    QCOMPARE(bare->SetUpClientArea(), page);
+    QCOMPARE(bare->findChildren<QScrollArea*>(), QList<QScrollArea*>{ScrollAreaOf(bare.get())});
+    QCOMPARE(page->font().pixelSize(), 13);
+    QVERIFY(page->font().bold());
   }
 
   void clientAreaPaintsInFormColour() {
-    loadForm(QStringLiteral("object TestForm: TTestForm\n  Width = 120\n  Height = 80\n  Color = clWhite\nend\n"));
-    showForm();
-    const QImage image = form->grab().toImage();
+    loadBare(QStringLiteral("object Form: TEmptyForm\n  Width = 120\n  Height = 80\n  Color = clWhite\nend\n"));
+    show(bare.get());
+    const QImage image = bare->grab().toImage();
     QCOMPARE(rgbAt(image, 60, 40), QStringLiteral("#ffffff"));
     QCOMPARE(rgbAt(image, 1, 1), QStringLiteral("#ffffff"));
   }
@@ -334,8 +376,8 @@ private slots:
   void paintingOrder() {
     QFETCH(QPoint, at);
     QFETCH(QString, expected);
-    loadForm(
-        QStringLiteral("object TestForm: TTestForm\n"
+    loadBare(
+        QStringLiteral("object Form: TEmptyForm\n"
                        "  Width = 300\n  Height = 300\n"
                        "  object Upper: TBevel\n    Left = 5\n    Top = 5\n    Width = 200\n    Height = 50\n  end\n"
                        "  object OverBevel: TLabel\n    Left = 20\n    Top = 0\n    Caption = '          '\n  end\n"
@@ -344,9 +386,9 @@ private slots:
                        "  object Field: TEdit\n    Left = 20\n    Top = 200\n    Width = 100\n    Height = 21\n  end\n"
                        "  object UnderEdit: TLabel\n    Left = 30\n    Top = 205\n    Caption = '          '\n  end\n"
                        "end\n"));
-    showForm();
-    const QImage image = form->ClientArea()->grab().toImage();
-    const QPalette palette = form->ClientArea()->palette();
+    show(bare.get());
+    const QImage image = bare->ClientArea()->grab().toImage();
+    const QPalette palette = bare->ClientArea()->palette();
     const QColor colour = expected == QLatin1String("shadow") ? palette.color(QPalette::Dark)
                           : expected == QLatin1String("face") ? palette.color(QPalette::Window)
                                                               : palette.color(QPalette::Base);

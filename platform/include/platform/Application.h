@@ -1,6 +1,22 @@
 #pragma once
 // The application object: owns the forms, runs the message loop, shows the
 // standard error box; and the program's main sequence around it.
+//
+// Who destroys a form:
+//
+// - A form made with the application object as its owner belongs to it:
+//   every form CreateForm makes, and one made as `new TForm2(Application)`.
+//   The application object destroys the forms it owns, latest first, in
+//   DestroyForms, which RunProgram calls when the main sequence ends and the
+//   application object's destructor calls before Qt ends. Make such forms
+//   with new; one deleted earlier is simply forgotten.
+// - A form made without an owner belongs to the code that made it (on the
+//   stack, in a std::unique_ptr), which destroys it before the application
+//   object goes.
+//
+// There is no other owner: a form made with any other object as its owner
+// throws std::invalid_argument. So no form outlives Qt, and none is deleted
+// twice.
 
 #include "platform/Events.h"
 #include "platform/Form.h"
@@ -13,8 +29,9 @@
 #include <memory>
 #include <type_traits>
 
-class TApplication : public QObject {
+class TApplication : public QObject, public FormOwner {
   Q_OBJECT
+  Q_INTERFACES(FormOwner)
 public:
   // Uses the running QApplication when there is one (tests), otherwise makes
   // one from argc/argv. Sets the global `Application`.
@@ -71,15 +88,19 @@ public:
   // Shows a message in the error box (or the hook that replaces it).
   void ShowErrorBox(const QString& caption, const QString& message);
 
-  // Destroys every form the application owns; the main form is gone after it.
+  // Destroys every form the application owns, latest first; the main form
+  // is gone after it.
   void DestroyForms();
+
+  // Takes a form into the application's keeping (see above); TForm's
+  // constructor calls it for a form made with the application as owner.
+  void AdoptForm(TForm* form) override;
 
 protected:
   // Closing the main form ends the message loop.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void AdoptForm(TForm* form);
   void RegisterForm(TForm* form);
   struct Private;
   std::unique_ptr<Private> d;

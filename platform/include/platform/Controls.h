@@ -47,7 +47,8 @@ public:
   QRect BoundsRect() const { return bounds_; }
   void SetBoundsRect(const QRect& value);
 
-  // The font as a description stores it: the form's while ParentFont is on.
+  // The font as a description stores it: the form's while ParentFont is on
+  // (a control made without a parent has no form, and answers its own).
   // Setting it turns ParentFont off; turning ParentFont on takes the form's
   // font again. The Qt font the control draws with is its widget's font().
   TFont StoredFont() const;

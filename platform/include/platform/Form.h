@@ -2,6 +2,7 @@
 // TForm: a top-level window whose layout comes from a stored description.
 
 #include "platform/Controls.h"
+#include "platform/FormHost.h"
 #include "platform/Geometry.h"
 #include "platform/Graphics.h"
 #include "platform/Limits.h"
@@ -14,10 +15,32 @@
 #include <memory>
 #include <vector>
 
+class TForm;
+
+// What a form may be made with as its owner (the application object is the
+// one there is): the owner keeps each form made so and destroys it, while Qt
+// still runs, unless the form is deleted before. See Application.h for the
+// rule.
+class FormOwner {
+public:
+  FormOwner(const FormOwner&) = delete;
+  FormOwner& operator=(const FormOwner&) = delete;
+  virtual ~FormOwner() = default;
+
+  // Takes `form` into the owner's keeping; a form already kept is kept once.
+  virtual void AdoptForm(TForm* form) = 0;
+
+protected:
+  FormOwner() = default;
+};
+
+Q_DECLARE_INTERFACE(FormOwner, "io.github.quorrin.FormOwner")
+
 // A top-level window whose layout comes from the stored description named
 // after its class ("TForm1" -> resource ":/forms/TFORM1"). Derived forms
 // publish their controls as Q_PROPERTY(TEdit* Edit1 MEMBER Edit1) and their
-// handlers as slots; the loader fills the one and binds the other by name.
+// handlers as slots; the loader fills the one and binds the other by name,
+// compared exactly. Loading fails when a field gets no object of its name.
 //
 // Stored Left/Top are the outer (frame) position on the screen, Width/Height
 // the outer size with frame and title bar, in device-independent pixels. The
@@ -25,8 +48,9 @@
 // manager's frame is known the client area is corrected so that the outer
 // size matches. A client area smaller than the controls scrolls; an empty
 // form never shows scroll bars.
-class TForm : public QWidget {
+class TForm : public QWidget, public FormHost {
   Q_OBJECT
+  Q_INTERFACES(FormHost)
   T_BOUNDS_PROPERTIES
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
   Q_PROPERTY(Graphics::TColor Color READ Color WRITE SetColor)
@@ -38,6 +62,9 @@ class TForm : public QWidget {
   T_LIMITED_BY(TextHeight, textHeight)
 
 public:
+  // `owner`, when given, must be a FormOwner (the application object), which
+  // then destroys the form; without one the form is its maker's to destroy.
+  // Any other owner throws std::invalid_argument.
   explicit TForm(QObject* owner = nullptr);
   ~TForm() override;
 
@@ -54,11 +81,18 @@ public:
   // The name of the resource holding this form's description: "TFORM1".
   QString ResourceName() const;
 
-  // Parent for child controls: the client area, which scrolls when the
-  // window is smaller than its controls. Made scrollable, and given the form
-  // font, when first asked for, so that a form without controls sets up
-  // neither.
-  QWidget* ClientArea();
+  // The client area: the page the controls live on, which fills the window.
+  // Reading it changes nothing; a form without controls has a bare page,
+  // with no scroll area around it and the application's font.
+  QWidget* ClientArea() const override;
+
+  // Readies the client area for controls and returns it, their parent: puts
+  // the page in a scroll area, which shows scroll bars when the window is
+  // smaller than the controls, and applies the form font, which the controls
+  // inherit. Done once; the loader does it before it makes the first control,
+  // so that a form without controls sets up neither. Code that makes controls
+  // of its own calls it for their parent.
+  QWidget* SetUpClientArea();
 
   // The stored outer bounds: screen position and size with the frame. The
   // window is placed there when loading ends.
@@ -73,7 +107,7 @@ public:
   QRect StoredBounds() const;
 
   // The title bar shows the caption exactly as given.
-  QString Caption() const;
+  QString Caption() const override;
   void SetCaption(const QString& value);
 
   // The client area's colour.
@@ -83,9 +117,9 @@ public:
   // The form font as stored, which the controls take unless they have their
   // own. The widget's font(), scaled to the screen's density (the screen's
   // over PixelsPerInch), is put in place when the client area is set up for
-  // the first control, and as it is set after that, so controls are made in
-  // it; a form without controls never applies it.
-  TFont StoredFont() const;
+  // the first control (SetUpClientArea), and as it is set after that, so
+  // controls are made in it; a form without controls never applies it.
+  TFont StoredFont() const override;
   void SetStoredFont(const TFont& value);
 
   // Creation and destruction order of handlers; no such handlers exist, so it
