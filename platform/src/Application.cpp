@@ -1,6 +1,8 @@
 #include "platform/Application.h"
 
-#include "platform/Desktop.h"
+#include "WaylandConnection.h"
+#include "platform/Identity.h"
+#include "platform/Startup.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -52,13 +54,9 @@ TApplication::TApplication(int& argc, char** argv) : d(std::make_unique<Private>
     // QT_SCREEN_SCALE_FACTORS or QT_ENABLE_HIGHDPI_SCALING apply as usual.
     //
     // A form opens at its stored place, which needs X11: on Wayland the
-    // program asks for XWayland unless the user chose a platform. The choice
-    // is this process's own and is not handed on to programs it might start.
-    const PlatformEnvironment environment = CurrentPlatformEnvironment(argc, argv);
-    const QByteArray platform = PreferredPlatform(environment);
-    if (!platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform);
-    d->ownApplication = StartGuiApplication(argc, argv, environment);
-    if (!platform.isEmpty()) qunsetenv("QT_QPA_PLATFORM");
+    // program asks for XWayland unless the user chose a platform (see
+    // StartGuiApplication).
+    d->ownApplication = StartGuiApplication(argc, argv);
   }
   // Qt's own texts (an edit's context menu, shortcuts, the error box's
   // buttons) in the desktop's language; the programs' texts stay as stored.

@@ -1,29 +1,14 @@
-#include "platform/Desktop.h"
+#include "platform/Startup.h"
 
-#include <qpa/qplatformnativeinterface.h>
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QIconEngine>
-#include <QImage>
 #include <QLibraryInfo>
-#include <QPainter>
-#include <QPixmap>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QResource>
-#include <QStyle>
-#include <QStyleOption>
-#include <QThread>
 #include <QTranslator>
 
-#include <dlfcn.h>
-
-#include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 PlatformEnvironment CurrentPlatformEnvironment(int argc, const char* const* argv) {
@@ -87,17 +72,23 @@ QString quoted(const QByteArray& value) { return QStringLiteral("\"%1\"").arg(QS
 
 }  // namespace
 
-std::unique_ptr<QApplication> StartGuiApplication(int& argc, char** argv, const PlatformEnvironment& environment) {
+std::unique_ptr<QApplication> StartGuiApplication(int& argc, char** argv) {
+  const PlatformEnvironment environment = CurrentPlatformEnvironment(argc, argv);
   StartupLog log;
   log.environment = environment;
   const QString path = argc > 0 && argv[0] ? QString::fromLocal8Bit(argv[0]) : QString();
   log.program = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
   if (log.program.isEmpty()) log.program = QStringLiteral("the program");
+  // On Wayland the program asks for XWayland unless the user chose a
+  // platform; programs it might start choose for themselves.
+  const QByteArray platform = PreferredPlatform(environment);
+  if (!platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform);
   startupLog = &log;
   log.previous = qInstallMessageHandler(logDuringStartup);
   auto application = std::make_unique<QApplication>(argc, argv);
   qInstallMessageHandler(log.previous);
   startupLog = nullptr;
+  if (!platform.isEmpty()) qunsetenv("QT_QPA_PLATFORM");
   for (const StartupLog::Entry& entry : log.entries) {
     const QMessageLogContext context(entry.file.isNull() ? nullptr : entry.file.constData(), entry.line,
                                      entry.function.isNull() ? nullptr : entry.function.constData(),
@@ -179,75 +170,6 @@ QString PlatformFailureMessage(const QString& program, const PlatformEnvironment
              .arg(failedName, installed.isEmpty() ? QString() : QStringLiteral(" (installed: %1)").arg(installed));
 }
 
-namespace {
-
-// The few calls of libwayland-client a round trip needs, looked up in the copy
-// that Qt's Wayland platform has loaded: the toolkit does not link it, and on
-// any other platform it is not there.
-class WaylandClient {
-public:
-  WaylandClient() : library_(dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD)) {
-    if (!library_) return;
-    lookUp(marshalConstructor, "wl_proxy_marshal_constructor");
-    lookUp(addListener, "wl_proxy_add_listener");
-    lookUp(destroy, "wl_proxy_destroy");
-    lookUp(flush, "wl_display_flush");
-    lookUp(dispatchPending, "wl_display_dispatch_pending");
-    lookUp(error, "wl_display_get_error");
-    callbackInterface = dlsym(library_, "wl_callback_interface");
-  }
-  ~WaylandClient() {
-    if (library_) dlclose(library_);
-  }
-  WaylandClient(const WaylandClient&) = delete;
-  WaylandClient& operator=(const WaylandClient&) = delete;
-
-  bool usable() const {
-    return marshalConstructor && addListener && destroy && flush && dispatchPending && error && callbackInterface;
-  }
-
-  void* (*marshalConstructor)(void* proxy, std::uint32_t opcode, const void* interface, ...) = nullptr;
-  int (*addListener)(void* proxy, void (**implementation)(), void* data) = nullptr;
-  void (*destroy)(void* proxy) = nullptr;
-  int (*flush)(void* display) = nullptr;
-  int (*dispatchPending)(void* display) = nullptr;
-  int (*error)(void* display) = nullptr;
-  const void* callbackInterface = nullptr;
-
-private:
-  template <class Function>
-  void lookUp(Function& function, const char* name) {
-    function = reinterpret_cast<Function>(dlsym(library_, name));
-  }
-  void* library_;
-};
-
-void roundTripDone(void* data, void* /*callback*/, std::uint32_t /*serial*/) { *static_cast<bool*>(data) = true; }
-
-}  // namespace
-
-bool SettleWaylandConnection(int timeoutMs) {
-  if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return true;
-  QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-  void* display = native ? native->nativeResourceForIntegration("wl_display") : nullptr;
-  const WaylandClient client;
-  if (!display || !client.usable() || client.error(display) != 0) return true;
-  constexpr std::uint32_t kDisplaySync = 0;  // wl_display.sync: answered once all before it are
-  void* callback = client.marshalConstructor(display, kDisplaySync, client.callbackInterface, nullptr);
-  if (!callback) return false;
-  static void (*listener[])() = {reinterpret_cast<void (*)()>(&roundTripDone)};
-  bool done = false;
-  client.addListener(callback, listener, &done);
-  client.flush(display);
-  // Qt's reader threads read what arrives; the answer is handled here, on the
-  // thread that owns the connection's main queue, as Qt itself does. No event
-  // loop runs meanwhile, so Qt starts no read of its own.
-  const QDeadlineTimer deadline(timeoutMs);
-  while (client.dispatchPending(display) >= 0 && !done && !deadline.hasExpired()) QThread::msleep(1);
-  client.destroy(callback);
-  return done;
-}
-
 bool InstallQtTranslations(const QLocale& locale) {
   static QPointer<QTranslator> installed;
   if (installed) {
@@ -263,117 +185,4 @@ bool InstallQtTranslations(const QLocale& locale) {
   installed = translator.release();
   QCoreApplication::installTranslator(installed);
   return true;
-}
-
-namespace {
-
-// Serves an icon from pixels laid out as a window's icon property (see
-// IconFromWindowPixels). Nothing is decoded, converted or copied when it is
-// made: a pixmap is made when a window asks for one (its icon property, when
-// the window is made), and its pixels are the property's as they stand.
-class WindowPixelsIconEngine final : public QIconEngine {
-public:
-  // A damaged `data` yields fewer sizes, never a read outside it.
-  explicit WindowPixelsIconEngine(const QByteArray& data) : data_(data) {
-    constexpr qsizetype kNumber = sizeof(quint32);
-    for (qsizetype at = 0; data.size() - at >= 2 * kNumber;) {
-      quint32 width = 0;
-      quint32 height = 0;
-      std::memcpy(&width, data.constData() + at, kNumber);
-      std::memcpy(&height, data.constData() + at + kNumber, kNumber);
-      if (width != height || width == 0 || width > 1024) break;
-      const qsizetype bytes = qsizetype{width} * height * kNumber;
-      at += 2 * kNumber;
-      if (data.size() - at < bytes) break;
-      sizes_.push_back({static_cast<int>(width), at});
-      at += bytes;
-    }
-  }
-
-  QIconEngine* clone() const override { return new WindowPixelsIconEngine(*this); }
-  QString key() const override { return QStringLiteral("WindowPixelsIconEngine"); }
-  bool isNull() override { return sizes_.empty(); }
-
-  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
-    QList<QSize> sizes;
-    for (const Size& size : sizes_) sizes << QSize(size.side, size.side);
-    return sizes;
-  }
-
-  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
-    const Size* best = bestFor(size);
-    return best ? fitted(*best, size) : QSize();
-  }
-
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
-    const Size* best = bestFor(size);
-    if (!best) return {};
-    QImage image(best->side, best->side, QImage::Format_ARGB32);
-    if (image.isNull()) return {};
-    std::memcpy(image.bits(), data_.constData() + best->offset, static_cast<std::size_t>(image.sizeInBytes()));
-    const QSize actual = fitted(*best, size);
-    if (actual != image.size()) image = image.scaled(actual, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    // Kept as it is, so the window's icon property takes the pixels without
-    // converting them.
-    QPixmap pixmap = QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
-    if (mode != QIcon::Normal && qobject_cast<QApplication*>(QCoreApplication::instance())) {
-      QStyleOption option;
-      option.palette = QApplication::palette();
-      pixmap = QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
-    }
-    return pixmap;
-  }
-
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    painter->drawPixmap(rect, pixmap((QSizeF(rect.size()) * ratio).toSize(), mode, state));
-  }
-
-private:
-  struct Size {
-    int side;
-    qsizetype offset;  // of the first pixel in data_
-  };
-
-  // The stored size, scaled down (never up) to fit `size`.
-  static QSize fitted(const Size& stored, const QSize& size) {
-    QSize actual(stored.side, stored.side);
-    if (actual.width() > size.width() || actual.height() > size.height()) actual.scale(size, Qt::KeepAspectRatio);
-    return actual;
-  }
-
-  // The smallest size that covers `size`, or else the largest.
-  const Size* bestFor(const QSize& size) const {
-    if (sizes_.empty() || size.isEmpty()) return nullptr;
-    const int wanted = std::max(size.width(), size.height());
-    for (const Size& stored : sizes_)
-      if (stored.side >= wanted) return &stored;
-    return &sizes_.back();
-  }
-
-  QByteArray data_;
-  std::vector<Size> sizes_;
-};
-
-}  // namespace
-
-QIcon IconFromWindowPixels(const QByteArray& pixels) {
-  auto engine = std::make_unique<WindowPixelsIconEngine>(pixels);
-  if (engine->isNull()) return {};
-  return QIcon(engine.release());
-}
-
-ApplicationIdentity CompiledIdentity() {
-  ApplicationIdentity identity;
-  // Stored uncompressed, so both are read where the executable holds them.
-  const QResource id(QStringLiteral(":/application/id"));
-  if (id.isValid()) identity.id = QString::fromUtf8(id.uncompressedData()).trimmed();
-  const QResource icon(QStringLiteral(":/application/icon.argb"));
-  if (icon.isValid()) identity.icon = IconFromWindowPixels(icon.uncompressedData());
-  return identity;
-}
-
-void ApplyIdentity(const ApplicationIdentity& identity) {
-  if (!identity.id.isEmpty()) QGuiApplication::setDesktopFileName(identity.id);
-  if (!identity.icon.isNull()) QApplication::setWindowIcon(identity.icon);
 }
