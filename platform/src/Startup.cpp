@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <stdexcept>
 #include <vector>
 
 PlatformEnvironment CurrentPlatformEnvironment(int argc, const char* const* argv) {
@@ -35,8 +37,9 @@ QByteArray PreferredPlatform(const PlatformEnvironment& environment) {
 
 namespace {
 
-// What Qt logs while the QApplication is being made, kept until it is known
-// whether the platform started.
+// What Qt logs while a StartupLogCapture is installed. Made once and never
+// destroyed: Qt may still be calling the handler on another thread after the
+// capture has ended, and even while the process exits.
 struct StartupLog {
   struct Entry {
     QtMsgType type;
@@ -46,16 +49,38 @@ struct StartupLog {
     int line;
     QString message;
   };
+
+  // Guards everything below; the handler holds it while it passes a message
+  // on, so messages reach the handler before in the order they came in.
+  std::mutex mutex;
+  bool capturing = false;
   QtMessageHandler previous = nullptr;
   QString program;
   PlatformEnvironment environment;
   std::vector<Entry> entries;
 };
 
-StartupLog* startupLog = nullptr;
+StartupLog& startupLog() {
+  static StartupLog* const log = new StartupLog;
+  return *log;
+}
+
+void passOn(QtMessageHandler handler, const StartupLog::Entry& entry) {
+  const QMessageLogContext context(entry.file.isNull() ? nullptr : entry.file.constData(), entry.line,
+                                   entry.function.isNull() ? nullptr : entry.function.constData(),
+                                   entry.category.isNull() ? nullptr : entry.category.constData());
+  handler(entry.type, context, entry.message);
+}
 
 void logDuringStartup(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  StartupLog& log = *startupLog;
+  StartupLog& log = startupLog();
+  const std::lock_guard lock(log.mutex);
+  if (!log.capturing) {
+    // Qt called this handler just as the capture ended: after what was
+    // captured, straight on to the handler before it.
+    log.previous(type, context, message);
+    return;
+  }
   log.entries.push_back({type, context.category, context.file, context.function, context.line, message});
   if (type != QtFatalMsg) return;
   // Qt gives up on the platform and is about to abort. Say what failed in one
@@ -72,29 +97,48 @@ QString quoted(const QByteArray& value) { return QStringLiteral("\"%1\"").arg(QS
 
 }  // namespace
 
+StartupLogCapture::StartupLogCapture(const QString& program, const PlatformEnvironment& environment) {
+  StartupLog& log = startupLog();
+  const std::lock_guard lock(log.mutex);
+  if (log.capturing)
+    throw std::logic_error(
+        "Qt's start-up log is already being captured; end that StartupLogCapture before making another.");
+  log.program = program;
+  log.environment = environment;
+  log.entries.clear();
+  // Installed under the lock: a message that comes in meanwhile waits until
+  // the handler to pass it on to is known.
+  log.previous = qInstallMessageHandler(logDuringStartup);
+  log.capturing = true;
+}
+
+StartupLogCapture::~StartupLogCapture() {
+  StartupLog& log = startupLog();
+  const std::lock_guard lock(log.mutex);
+  log.capturing = false;
+  std::vector<StartupLog::Entry> entries;
+  entries.swap(log.entries);
+  for (const StartupLog::Entry& entry : entries) passOn(log.previous, entry);
+  // A message already on its way into logDuringStartup finds the capture
+  // ended and follows these.
+  qInstallMessageHandler(log.previous);
+}
+
 std::unique_ptr<QApplication> StartGuiApplication(int& argc, char** argv) {
   const PlatformEnvironment environment = CurrentPlatformEnvironment(argc, argv);
-  StartupLog log;
-  log.environment = environment;
   const QString path = argc > 0 && argv[0] ? QString::fromLocal8Bit(argv[0]) : QString();
-  log.program = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-  if (log.program.isEmpty()) log.program = QStringLiteral("the program");
+  QString program = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+  if (program.isEmpty()) program = QStringLiteral("the program");
   // On Wayland the program asks for XWayland unless the user chose a
   // platform; programs it might start choose for themselves.
   const QByteArray platform = PreferredPlatform(environment);
   if (!platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform);
-  startupLog = &log;
-  log.previous = qInstallMessageHandler(logDuringStartup);
-  auto application = std::make_unique<QApplication>(argc, argv);
-  qInstallMessageHandler(log.previous);
-  startupLog = nullptr;
-  if (!platform.isEmpty()) qunsetenv("QT_QPA_PLATFORM");
-  for (const StartupLog::Entry& entry : log.entries) {
-    const QMessageLogContext context(entry.file.isNull() ? nullptr : entry.file.constData(), entry.line,
-                                     entry.function.isNull() ? nullptr : entry.function.constData(),
-                                     entry.category.isNull() ? nullptr : entry.category.constData());
-    log.previous(entry.type, context, entry.message);
+  std::unique_ptr<QApplication> application;
+  {
+    const StartupLogCapture capture(program, environment);
+    application = std::make_unique<QApplication>(argc, argv);
   }
+  if (!platform.isEmpty()) qunsetenv("QT_QPA_PLATFORM");
   return application;
 }
 

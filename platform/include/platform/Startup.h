@@ -38,8 +38,8 @@ QByteArray PreferredPlatform(const PlatformEnvironment& environment);
 // QT_QPA_PLATFORM naming a platform that does not exist), Qt would abort with
 // its advice to reinstall; instead this prints one line on stderr,
 // PlatformFailureMessage, and ends the process with exit code 1. What Qt
-// logged while starting is passed on afterwards as usual when the start
-// succeeds.
+// logged while starting (StartupLogCapture) is passed on as usual when the
+// start succeeds.
 std::unique_ptr<QApplication> StartGuiApplication(int& argc, char** argv);
 
 // The line printed when Qt's platform could not start: the program's name,
@@ -47,6 +47,32 @@ std::unique_ptr<QApplication> StartGuiApplication(int& argc, char** argv);
 // program changed anything) and from what Qt logged on the way, oldest first.
 QString PlatformFailureMessage(const QString& program, const PlatformEnvironment& environment,
                                const QStringList& qtMessages);
+
+// Holds what Qt logs while the QApplication is made, until it is known whether
+// the platform started. Qt logs from more than one thread meanwhile (xcb's
+// event reader starts inside the QApplication's constructor), and a message
+// may still be on its way into the handler when the capture ends; both are
+// safe: every message logged on any thread while the capture is installed, or
+// on its way in as it ends, reaches the handler installed before it exactly
+// once, in the order the messages came in (each thread's in the order it
+// logged them).
+//
+// A fatal message while capturing means Qt is giving up on the platform: the
+// process prints PlatformFailureMessage for `program` and `environment` with
+// every message so far and ends with exit code 1.
+//
+// One capture at a time: making another while one is installed throws
+// std::logic_error.
+class StartupLogCapture {
+public:
+  // Installs the capture as Qt's message handler.
+  StartupLogCapture(const QString& program, const PlatformEnvironment& environment);
+  // Passes what was captured on to the handler installed before, oldest
+  // first, and puts that handler back.
+  ~StartupLogCapture();
+  StartupLogCapture(const StartupLogCapture&) = delete;
+  StartupLogCapture& operator=(const StartupLogCapture&) = delete;
+};
 
 // Installs Qt's own catalogue ("qtbase", from Qt's translations folder) for
 // `locale`, so the texts Qt itself shows (an edit's context menu and its
