@@ -1,5 +1,7 @@
 #include "platform/Identity.h"
 
+#include "platform/IconPixels.h"
+
 #include <QApplication>
 #include <QIconEngine>
 #include <QImage>
@@ -16,28 +18,14 @@
 
 namespace {
 
-// Serves an icon from pixels laid out as a window's icon property (see
-// IconFromWindowPixels). Nothing is decoded, converted or copied when it is
-// made: a pixmap is made when a window asks for one (its icon property, when
-// the window is made), and its pixels are the property's as they stand.
+// Serves an icon from pixels laid out as IconPixels.h says. Nothing is
+// decoded, converted or copied when it is made: a pixmap is made when a window
+// asks for one (its icon property, when the window is made), and its pixels
+// are the property's as they stand.
 class WindowPixelsIconEngine final : public QIconEngine {
 public:
   // A damaged `data` yields fewer sizes, never a read outside it.
-  explicit WindowPixelsIconEngine(const QByteArray& data) : data_(data) {
-    constexpr qsizetype kNumber = sizeof(quint32);
-    for (qsizetype at = 0; data.size() - at >= 2 * kNumber;) {
-      quint32 width = 0;
-      quint32 height = 0;
-      std::memcpy(&width, data.constData() + at, kNumber);
-      std::memcpy(&height, data.constData() + at + kNumber, kNumber);
-      if (width != height || width == 0 || width > 1024) break;
-      const qsizetype bytes = qsizetype{width} * height * kNumber;
-      at += 2 * kNumber;
-      if (data.size() - at < bytes) break;
-      sizes_.push_back({static_cast<int>(width), at});
-      at += bytes;
-    }
-  }
+  explicit WindowPixelsIconEngine(const QByteArray& data) : data_(data), sizes_(icon_pixels::ReadSizes(data)) {}
 
   QIconEngine* clone() const override { return new WindowPixelsIconEngine(*this); }
   QString key() const override { return QStringLiteral("WindowPixelsIconEngine"); }
@@ -79,10 +67,7 @@ public:
   }
 
 private:
-  struct Size {
-    int side;
-    qsizetype offset;  // of the first pixel in data_
-  };
+  using Size = icon_pixels::StoredSize;
 
   // The stored size, scaled down (never up) to fit `size`.
   static QSize fitted(const Size& stored, const QSize& size) {

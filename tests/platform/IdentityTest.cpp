@@ -1,15 +1,19 @@
-// The program's identity on the desktop: its id and its window icon. This
-// test executable is built with an identity of its own
+// The program's identity on the desktop: its id and its window icon, the
+// icon's pixels as icon_pixels writes them and the icon engine reads them.
+// This test executable is built with an identity of its own
 // (add_application_identity in CMakeLists.txt), as a program is; the other
 // toolkit tests are built without one and run all the same.
 
 #include "ToolkitTestMain.h"
 #include "platform/Forms.h"
+#include "platform/IconPixels.h"
 #include "platform/Identity.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QtTest>
 
@@ -19,18 +23,19 @@ const QString kTestId = QStringLiteral("io.github.quorrin.IdentityTest");
 // The sizes a window carries: the larger ones the icon theme has (installed
 // with the desktop entry) would only slow down every start.
 const QList<QSize> kIconSizes = {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
+constexpr int kLargest = icon_pixels::kLargestSide;
 
-// Pixels laid out as a window's icon property, each size filled with one
-// opaque colour.
+// Pixels laid out as a window's icon property, written here by hand, each
+// size filled with one opaque colour (no pixels for a size too large to make).
 QByteArray windowPixels(const QList<QSize>& sizes) {
+  const quint32 colour = 0xff3366ccu;
   QByteArray pixels;
   for (const QSize& size : sizes) {
     const quint32 header[2] = {static_cast<quint32>(size.width()), static_cast<quint32>(size.height())};
     pixels.append(reinterpret_cast<const char*>(header), sizeof header);
-    const quint32 colour = 0xff3366ccu;
-    const bool fill = size.width() > 0 && size.width() <= 1024;
-    for (qsizetype i = 0; fill && i < qsizetype{size.width()} * size.height(); ++i)
-      pixels.append(reinterpret_cast<const char*>(&colour), sizeof colour);
+    const qint64 count = qint64{size.width()} * size.height();
+    if (size.width() > 0 && size.height() > 0 && count <= qint64{4} * kLargest * kLargest)
+      pixels.append(QByteArray(reinterpret_cast<const char*>(&colour), sizeof colour).repeated(count));
   }
   return pixels;
 }
@@ -42,6 +47,17 @@ bool hasVisiblePixels(const QIcon& icon, int size) {
     for (int x = 0; x < image.width(); ++x)
       if (qAlpha(image.pixel(x, y)) > 0) ++opaque;
   return opaque > image.width() * image.height() / 2;
+}
+
+// An image of `size` whose every pixel differs from its neighbours', with
+// straight alpha that varies too: a writer or reader that swaps, drops or
+// premultiplies anything changes it.
+QImage patterned(const QSize& size) {
+  QImage image(size, QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      image.setPixel(x, y, qRgba(x % 256, y % 256, (x * 7 + y * 13) % 256, 64 + (x + y) % 192));
+  return image;
 }
 
 }  // namespace
@@ -98,7 +114,7 @@ private slots:
     QTest::newRow("second size not square") << windowPixels({{16, 16}, {24, 20}}) << QList<int>{16};
     QTest::newRow("empty") << QByteArray() << QList<int>{};
     QTest::newRow("no pixels") << windowPixels({{0, 0}}) << QList<int>{};
-    QTest::newRow("larger than 1024") << windowPixels({{2048, 2048}}) << QList<int>{};
+    QTest::newRow("larger than the largest side") << windowPixels({{2 * kLargest, 2 * kLargest}}) << QList<int>{};
     QTest::newRow("sizes past any count") << windowPixels({{-1, -1}}) << QList<int>{};
     // clang-format on
   }
@@ -112,6 +128,96 @@ private slots:
     for (int size : sizes) expected << QSize(size, size);
     QCOMPARE(icon.availableSizes(), expected);
     for (const QSize& size : expected) QCOMPARE(icon.pixmap(size).size(), size);
+  }
+
+  // The writer refuses exactly the sizes the reader would not read, and what
+  // it writes the reader serves pixel for pixel.
+  void writerRefusesWhatTheReaderRefuses_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("stored");
+    // clang-format off
+    QTest::newRow("one pixel") << QSize(1, 1) << true;
+    QTest::newRow("a window's size") << QSize(48, 48) << true;
+    QTest::newRow("the largest side") << QSize(kLargest, kLargest) << true;
+    QTest::newRow("one past the largest side") << QSize(kLargest + 1, kLargest + 1) << false;
+    QTest::newRow("twice the largest side") << QSize(2 * kLargest, 2 * kLargest) << false;
+    QTest::newRow("wider than high") << QSize(20, 16) << false;
+    QTest::newRow("higher than wide") << QSize(16, 20) << false;
+    QTest::newRow("no pixels") << QSize(0, 0) << false;
+    // clang-format on
+  }
+
+  void writerRefusesWhatTheReaderRefuses() {
+    QFETCH(QSize, size);
+    QFETCH(bool, stored);
+    QByteArray written;
+    const QImage image = patterned(size);
+    const QString refusal = icon_pixels::AppendSize(written, image);
+    QCOMPARE(refusal.isEmpty(), stored);
+    const bool read = !IconFromWindowPixels(windowPixels({size})).isNull();
+    QCOMPARE(read, stored);
+    if (!stored) {
+      QVERIFY2(written.isEmpty(), "a refused size was written all the same");
+      QVERIFY2(refusal.contains(QString::number(kLargest)) && refusal.contains(QLatin1String("render it")),
+               qPrintable(refusal));
+      return;
+    }
+    const QIcon icon = IconFromWindowPixels(written);
+    QCOMPARE(icon.availableSizes(), QList<QSize>{size});
+    QCOMPARE(icon.pixmap(size).toImage(), image);
+  }
+
+  // The tool the build runs: every size or nothing, and a refusal says which
+  // file and what to do.
+  void iconPixelsToolWritesWhatTheReaderReads_data() {
+    QTest::addColumn<QList<QSize>>("sizes");
+    QTest::addColumn<QString>("refused");  // the file it names, or empty when it writes them all
+    // clang-format off
+    QTest::newRow("a window's sizes") << QList<QSize>{{16, 16}, {24, 24}, {64, 64}} << QString();
+    QTest::newRow("up to the largest side") << QList<QSize>{{16, 16}, {kLargest, kLargest}} << QString();
+    QTest::newRow("past the largest side") << QList<QSize>{{16, 16}, {kLargest + 1, kLargest + 1}}
+                                           << QStringLiteral("1.png");
+    QTest::newRow("not square") << QList<QSize>{{16, 20}, {24, 24}} << QStringLiteral("0.png");
+    // clang-format on
+  }
+
+  void iconPixelsToolWritesWhatTheReaderReads() {
+    QFETCH(QList<QSize>, sizes);
+    QFETCH(QString, refused);
+    const QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+    QStringList arguments{dir.filePath(QStringLiteral("icon.argb"))};
+    QList<QImage> images;
+    for (const QSize& size : sizes) {
+      images << patterned(size);
+      arguments << dir.filePath(QStringLiteral("%1.png").arg(images.size() - 1));
+      QVERIFY(images.back().save(arguments.back(), "png"));
+    }
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // A sanitizer build of the tool need not report the leaks of Qt's caches.
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       asan + (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("detect_leaks=0"));
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral(ICON_PIXELS_TOOL), arguments);
+    QVERIFY2(tool.waitForFinished(60000), "icon_pixels did not end within a minute");
+    const QString error = QString::fromLocal8Bit(tool.readAllStandardError());
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    if (!refused.isEmpty()) {
+      QVERIFY2(tool.exitCode() == 1, qPrintable(error));
+      QVERIFY2(error.startsWith(QStringLiteral("icon_pixels: ") + dir.filePath(refused) + QLatin1Char(' ')),
+               qPrintable(error));
+      QVERIFY2(error.contains(QLatin1String("render it")), qPrintable(error));
+      QVERIFY2(!QFile::exists(arguments[0]), "a refused icon left a file for the build to take as done");
+      return;
+    }
+    QVERIFY2(tool.exitCode() == 0, qPrintable(error));
+    QFile file(arguments[0]);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QIcon icon = IconFromWindowPixels(file.readAll());
+    QCOMPARE(icon.availableSizes(), sizes);
+    for (const QImage& image : images) QCOMPARE(icon.pixmap(image.size()).toImage(), image);
   }
 
   void applicationCarriesTheIdentity() {

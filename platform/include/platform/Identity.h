@@ -1,7 +1,7 @@
 #pragma once
 // The program's identity on the desktop, compiled into its executable by
 // add_application_identity: its application id and its window icon, served to
-// Qt as the pixels were stored. TApplication applies it when it
+// Qt as the pixels were stored (IconPixels.h). TApplication applies it when it
 // starts; it is here on its own so that it can be tested without starting
 // anything.
 
@@ -20,14 +20,11 @@ struct ApplicationIdentity {
 // Reads the identity under ":/application/" ("id" and "icon.argb").
 ApplicationIdentity CompiledIdentity();
 
-// An icon served from `pixels` laid out as a window's icon property, as
-// icon_pixels writes them: for each size, smallest first, its width and
-// height, then its straight-alpha ARGB pixels row by row, every number 32
-// bits in the machine's byte order. `pixels` is read in place and nothing is
-// converted: a stored size is handed out as stored, and a window's icon
-// property takes it as it is; other sizes are scaled down from the nearest
-// larger one. Sizes are taken while they are square, at most 1024 pixels
-// and within `pixels`. The icon is null when none is.
+// An icon served from `pixels` laid out as IconPixels.h says, read in place:
+// a stored size is handed out as stored, and a window's icon property takes
+// it as it is; other sizes are scaled down from the nearest larger one (never
+// up). The icon has the sizes icon_pixels::ReadSizes finds, and is null when
+// there are none.
 QIcon IconFromWindowPixels(const QByteArray& pixels);
 
 // Makes `identity` the running application's: desktop file name (so docks
