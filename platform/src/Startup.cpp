@@ -51,8 +51,10 @@ struct StartupLog {
   };
 
   // Guards everything below; the handler holds it while it passes a message
-  // on, so messages reach the handler before in the order they came in.
-  std::mutex mutex;
+  // on, so messages reach the handler before in the order they came in. The
+  // handler before may log as it handles one that the capture's end passes
+  // on, which comes back here on the same thread.
+  std::recursive_mutex mutex;
   bool capturing = false;
   QtMessageHandler previous = nullptr;
   QString program;

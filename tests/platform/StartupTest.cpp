@@ -304,6 +304,24 @@ private slots:
     QCOMPARE(Recorder::Take().size(), std::size_t{1});
   }
 
+  // The handler before the capture may log while it handles a message the
+  // capture passes on: that message reaches it too, and the capture ends.
+  void handlerBeforeMayLogItself() {
+    static std::atomic<int> handled{0};
+    handled = 0;
+    const QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+          ++handled;
+          if (text == QLatin1String("held")) qCWarning(logFromThreads, "handling");
+        });
+    {
+      const StartupLogCapture capture(QStringLiteral("Quorrin"), PlatformEnvironment{});
+      qCWarning(logFromThreads, "held");
+    }
+    qInstallMessageHandler(before);
+    QCOMPARE(handled.load(), 2);
+  }
+
   // Captures installed and ended one after another while other threads log
   // without a pause: each message reaches the handler before the captures
   // once, in its thread's order, whether it came in while a capture held
