@@ -1,10 +1,12 @@
 #include "platform/Application.h"
 
-#include "platform/Desktop.h"
+#include "WaylandConnection.h"
+#include "platform/Graphics.h"
+#include "platform/Identity.h"
+#include "platform/Startup.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QFont>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -18,18 +20,6 @@ namespace {
 std::function<void()>& initializationHook() {
   static std::function<void()> hook;
   return hook;
-}
-
-// The faces the stored descriptions ask for are Windows faces; these stand in
-// with the closest metrics among the fonts the project installs. Myriad is a
-// narrow face: the narrow Liberation cut keeps a caption's width, so text laid
-// out centred in a frame stays centred.
-void installFontSubstitutions() {
-  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                             {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-  QFont::insertSubstitutions(QStringLiteral("Myriad Web"),
-                             {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Liberation Sans"),
-                              QStringLiteral("DejaVu Sans Condensed")});
 }
 
 }  // namespace
@@ -52,18 +42,14 @@ TApplication::TApplication(int& argc, char** argv) : d(std::make_unique<Private>
     // QT_SCREEN_SCALE_FACTORS or QT_ENABLE_HIGHDPI_SCALING apply as usual.
     //
     // A form opens at its stored place, which needs X11: on Wayland the
-    // program asks for XWayland unless the user chose a platform. The choice
-    // is this process's own and is not handed on to programs it might start.
-    const PlatformEnvironment environment = CurrentPlatformEnvironment(argc, argv);
-    const QByteArray platform = PreferredPlatform(environment);
-    if (!platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform);
-    d->ownApplication = StartGuiApplication(argc, argv, environment);
-    if (!platform.isEmpty()) qunsetenv("QT_QPA_PLATFORM");
+    // program asks for XWayland unless the user chose a platform (see
+    // StartGuiApplication).
+    d->ownApplication = StartGuiApplication(argc, argv);
   }
   // Qt's own texts (an edit's context menu, shortcuts, the error box's
   // buttons) in the desktop's language; the programs' texts stay as stored.
   InstallQtTranslations(QLocale::system());
-  installFontSubstitutions();
+  Graphics::InstallFontSubstitutions();
   // The program's id and icon, when its build compiled them in: every window
   // and message box carries the icon from here on.
   ApplyIdentity(CompiledIdentity());

@@ -33,6 +33,16 @@ QColor ColorOf(TColor color) {
   return palette.color(QPalette::WindowText);
 }
 
+void InstallFontSubstitutions() {
+  // Myriad is a narrow face: the narrow Liberation cut keeps a caption's
+  // width, so text laid out centred in a frame stays centred.
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                             {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+  QFont::insertSubstitutions(QStringLiteral("Myriad Web"),
+                             {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Liberation Sans"),
+                              QStringLiteral("DejaVu Sans Condensed")});
+}
+
 QFont TFont::ToQFont(double scale) const {
   // Pixel sizes stay from 1 to geometry::largestFontPixels whatever the
   // stored height and the scale.

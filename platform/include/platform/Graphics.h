@@ -1,10 +1,11 @@
 #pragma once
 // The named constants a description stores for colours, character sets and
-// font styles, the font as a description stores it, and how tall a line of
-// text in a font is. Each enumeration
-// publishes its keys to the meta-object system, so the loader reads
-// `Color = clBtnFace` by the key's name; each also says in a class info what
-// it is, for the loader's messages ("a colour: clBtnFace, ... or clWhite").
+// font styles, the font as a description stores it, the faces that stand in
+// for the stored ones, and how tall a line of text in a font is. Each
+// enumeration publishes its keys to the meta-object system, so the loader
+// reads `Color = clBtnFace` by the key's name; each also says in a class info
+// what it is, for the loader's messages ("a colour: clBtnFace, ... or
+// clWhite").
 
 #include "platform/Limits.h"
 
@@ -46,6 +47,11 @@ Q_CLASSINFO("TFontStyles", "a set of font styles")
 
 // The colour a constant stands for in the application's current palette.
 QColor ColorOf(TColor color);
+
+// Makes the faces the descriptions name, Windows faces, stand for faces
+// installed here with the closest metrics (QFont::insertSubstitutions), for
+// the whole application.
+void InstallFontSubstitutions();
 
 // A font as a description stores it. Height in pixels at the stored density:
 // negative, the character height without internal leading (-11 is 8 points at
