@@ -101,6 +101,10 @@ class Sway:
                     if not key.startswith(("QT_", "WAYLAND_")) and key not in ("DISPLAY", "XAUTHORITY")}
         self.env.update({"WAYLAND_DISPLAY": self.socket, "XDG_RUNTIME_DIR": self.client_runtime,
                          "QT_QPA_PLATFORM": "wayland", "QT_ACCESSIBILITY": "0", "NO_AT_BRIDGE": "1"})
+        # In a sanitizer build, whole allocation stacks for the programs: only they
+        # name the Qt function that tests/sanitizers/lsan.supp suppresses a leak of.
+        if "ASAN_OPTIONS" in self.env:
+            self.env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
 
     def _log(self) -> str:
         try:
