@@ -48,6 +48,9 @@ tree=${DEBIAN13_DIR:-}
 if [ -z "$tree" ]; then
   mkdir -p /var/tmp
   tree=$(mktemp -d /var/tmp/debian13.XXXXXX)
+  # The tree's root is the system's /: every user must be able to enter it (the
+  # Wayland test runs its compositor as an unprivileged user).
+  chmod 755 "$tree"
 else
   [ ! -e "$tree" ] || fail "$tree exists already; the stage makes a fresh tree each run. Remove it or name another DEBIAN13_DIR."
   mkdir -p "$tree"
