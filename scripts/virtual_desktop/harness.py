@@ -20,6 +20,7 @@ dbus-daemon (dbus) runs a session bus.
 
 from __future__ import annotations
 
+import argparse
 import atexit
 import ctypes
 import ctypes.util
@@ -198,7 +199,35 @@ class Program:
         _end(self.process)
 
 
-class Desktop:
+class Scoped:
+    """What a virtual desktop or compositor shares: a context manager that runs
+    start() on entry and stop() on every way out. Its `folder` (screenshots, logs,
+    the programs' output) is removed after a clean run and kept (and named in
+    failures) otherwise, or always when E2E_KEEP is set."""
+
+    folder: str
+
+    def start(self) -> None:
+        raise NotImplementedError
+
+    def stop(self) -> None:
+        raise NotImplementedError
+
+    def __enter__(self):
+        try:
+            self.start()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def __exit__(self, exc_type, exc, tb) -> None:
+        self.stop()
+        if exc_type is None and not os.environ.get("E2E_KEEP"):
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class Desktop(Scoped):
     """Xvfb with openbox (or with no window manager at all, for what a program must do
     by itself); a context manager that ends everything it started."""
 
@@ -233,19 +262,6 @@ class Desktop:
         self._programs: list[Program] = []
 
     # -- life cycle ---------------------------------------------------------
-
-    def __enter__(self) -> "Desktop":
-        try:
-            self.start()
-        except BaseException:
-            self.stop()
-            raise
-        return self
-
-    def __exit__(self, exc_type, exc, tb) -> None:
-        self.stop()
-        if exc_type is None and not os.environ.get("E2E_KEEP"):
-            shutil.rmtree(self.folder, ignore_errors=True)
 
     def start(self) -> None:
         missing = missing_tools()
@@ -697,3 +713,16 @@ class DesktopTestCase(unittest.TestCase):
         self.desktop.activate(box)
         self.desktop.key("Return")
         self.assertEqual(program.wait(timeout=10), 1)
+
+
+def run_tests(description: str, module: dict, **executables: str) -> None:
+    """The command line of an end-to-end test script: one required option per
+    executable (QUORRIN becomes --quorrin, NO_FORM --no-form), its absolute path
+    set as the module's global of that name, then unittest's own options."""
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
+    for name, help_text in executables.items():
+        parser.add_argument("--" + name.lower().replace("_", "-"), dest=name, required=True, help=help_text)
+    args, rest = parser.parse_known_args()
+    for name in executables:
+        module[name] = os.path.abspath(getattr(args, name))
+    unittest.main(module=module["__name__"], argv=[sys.argv[0], *rest], verbosity=2)

@@ -98,9 +98,7 @@ class KWinDesktop(harness.Desktop):
         return "window id #" in out
 
     def stop(self) -> None:
-        for program in reversed(self._programs):
-            program.end()
-        self._programs.clear()
+        super().stop()  # the programs
         if self._kwin is not None:
             if self._kwin.poll() is None:
                 try:

@@ -27,7 +27,7 @@ TOOLS = ("sway", "swaymsg", "grim", "setpriv")
 UNPRIVILEGED = 65534  # nobody
 
 
-class Sway:
+class Sway(harness.Scoped):
     """A headless Sway on a 1024x768 output; a context manager that ends it on every way out."""
 
     def __init__(self, width: int = 1024, height: int = 768, cpus: Optional[set[int]] = None):
@@ -42,19 +42,6 @@ class Sway:
         self.ipc = ""
         self.env: dict[str, str] = {}
         self._process: Optional[subprocess.Popen] = None
-
-    def __enter__(self) -> "Sway":
-        try:
-            self.start()
-        except BaseException:
-            self.stop()
-            raise
-        return self
-
-    def __exit__(self, exc_type, exc, tb) -> None:
-        self.stop()
-        if exc_type is None and not os.environ.get("E2E_KEEP"):
-            shutil.rmtree(self.folder, ignore_errors=True)
 
     def start(self) -> None:
         missing = [tool for tool in TOOLS if shutil.which(tool) is None]
