@@ -8,10 +8,8 @@ Usage (Debian's python3, which has the AT-SPI bindings; a session bus of its own
 
 from __future__ import annotations
 
-import argparse
 import os
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "virtual_desktop"))
@@ -160,15 +158,5 @@ class AccessibilityTest(harness.DesktopTestCase):
         self.assertEqual(session.close("alt+F4"), 0)
 
 
-def main() -> None:
-    global QUORRIN, MABBLE
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--quorrin", required=True, help="the Quorrin executable")
-    parser.add_argument("--mabble", required=True, help="the Mabble executable")
-    args, rest = parser.parse_known_args()
-    QUORRIN, MABBLE = os.path.abspath(args.quorrin), os.path.abspath(args.mabble)
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    harness.run_tests(__doc__, globals(), QUORRIN="the Quorrin executable", MABBLE="the Mabble executable")

@@ -10,7 +10,6 @@ Usage: test_kwin.py --quorrin PATH --mabble PATH [unittest options]
 
 from __future__ import annotations
 
-import argparse
 import collections
 import os
 import sys
@@ -54,15 +53,5 @@ class KWinPlacementTest(unittest.TestCase):
                                  f"every one must be the stored {stored}")
 
 
-def main() -> None:
-    global QUORRIN, MABBLE
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--quorrin", required=True, help="the Quorrin executable")
-    parser.add_argument("--mabble", required=True, help="the Mabble executable")
-    args, rest = parser.parse_known_args()
-    QUORRIN, MABBLE = os.path.abspath(args.quorrin), os.path.abspath(args.mabble)
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    harness.run_tests(__doc__, globals(), QUORRIN="the Quorrin executable", MABBLE="the Mabble executable")

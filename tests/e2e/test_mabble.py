@@ -6,13 +6,11 @@ Usage: test_mabble.py --mabble PATH --no-form PATH [unittest options]
 
 from __future__ import annotations
 
-import argparse
 import os
 import re
 import shutil
 import sys
 import tempfile
-import unittest
 from typing import Optional
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "virtual_desktop"))
@@ -205,15 +203,5 @@ class MabbleWindowTest(harness.DesktopTestCase):
         self.assertStartupFails(NO_FORM, "TForm1", "not found")
 
 
-def main() -> None:
-    global MABBLE, NO_FORM
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--mabble", required=True, help="the Mabble executable")
-    parser.add_argument("--no-form", required=True, help="Mabble built without its form description")
-    args, rest = parser.parse_known_args()
-    MABBLE, NO_FORM = os.path.abspath(args.mabble), os.path.abspath(args.no_form)
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    harness.run_tests(__doc__, globals(), MABBLE="the Mabble executable", NO_FORM="Mabble built without its form description")

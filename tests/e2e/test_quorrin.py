@@ -6,10 +6,8 @@ Usage: test_quorrin.py --quorrin PATH --no-form PATH [unittest options]
 
 from __future__ import annotations
 
-import argparse
 import os
 import sys
-import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "virtual_desktop"))
 import harness  # noqa: E402
@@ -170,15 +168,5 @@ class QuorrinWindowTest(harness.DesktopTestCase):
         self.assertStartupFails(NO_FORM, "TForm1", "not found")
 
 
-def main() -> None:
-    global QUORRIN, NO_FORM
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--quorrin", required=True, help="the Quorrin executable")
-    parser.add_argument("--no-form", required=True, help="Quorrin built without its form description")
-    args, rest = parser.parse_known_args()
-    QUORRIN, NO_FORM = os.path.abspath(args.quorrin), os.path.abspath(args.no_form)
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    harness.run_tests(__doc__, globals(), QUORRIN="the Quorrin executable", NO_FORM="Quorrin built without its form description")
