@@ -3,6 +3,7 @@
 #include "Accessibility.h"
 #include "ClientPage.h"
 #include "FormLoader.h"
+#include "WaylandConnection.h"
 #include "platform/FormError.h"
 #include "platform/FormReader.h"
 
@@ -273,7 +274,7 @@ void TForm::placeAtStoredBounds() {
   // the stored outer size stays the client size.
   move(d->storedBounds.topLeft());
   resize(outerSizeOnDesktop());
-  d->outerPending = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+  d->outerPending = !IsWaylandPlatform(QGuiApplication::platformName());
 }
 
 void TForm::FitOuterSize() {

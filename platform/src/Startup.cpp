@@ -1,5 +1,7 @@
 #include "platform/Startup.h"
 
+#include "WaylandConnection.h"
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QPointer>
@@ -169,9 +171,8 @@ QString PlatformFailureMessage(const QString& program, const PlatformEnvironment
         environment.platformArgument ? QStringLiteral("the -platform option") : QStringLiteral("QT_QPA_PLATFORM");
     const QString choice = environment.platformArgument ? QStringLiteral("use another -platform")
                                                         : QStringLiteral("set QT_QPA_PLATFORM to another, or unset it");
-    const QString install = missingName.startsWith(QLatin1String("wayland"))
-                                ? QStringLiteral("install it (the package qt6-wayland)")
-                                : QStringLiteral("install it");
+    const QString install = IsWaylandPlatform(missingName) ? QStringLiteral("install it (the package qt6-wayland)")
+                                                           : QStringLiteral("install it");
     return start + QStringLiteral("there is no Qt platform \"%1\", which %2 asks for; ").arg(missingName, chosenBy) +
            (installed.isEmpty() ? QStringLiteral("%1, or %2.").arg(install, choice)
                                 : QStringLiteral("%1, or %2 (installed: %3).").arg(install, choice, installed));
@@ -181,12 +182,12 @@ QString PlatformFailureMessage(const QString& program, const PlatformEnvironment
     return start + QStringLiteral("no Qt platform could be started") + displayAdvice;
 
   const bool x11 = failedName == QLatin1String("xcb");
-  const bool wayland = failedName.startsWith(QLatin1String("wayland"));
+  const bool wayland = IsWaylandPlatform(failedName);
   // Without an X display Qt turns to its Wayland platform, which is a package
   // of its own: when it is not installed, only X11 was tried.
   bool waylandInstalled = installed.isEmpty();  // unknown: assume it is
   for (const QString& name : installed.split(QLatin1Char(',')))
-    waylandInstalled = waylandInstalled || name.trimmed().startsWith(QLatin1String("wayland"));
+    waylandInstalled = waylandInstalled || IsWaylandPlatform(name.trimmed());
   if (x11 && environment.display.isEmpty() && !environment.waylandDisplay.isEmpty() && !waylandInstalled)
     return start + QStringLiteral(
                        "WAYLAND_DISPLAY names the Wayland display %1, but Qt's Wayland platform is not installed; "

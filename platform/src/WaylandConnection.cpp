@@ -56,8 +56,10 @@ void roundTripDone(void* data, void* /*callback*/, std::uint32_t /*serial*/) { *
 
 }  // namespace
 
+bool IsWaylandPlatform(QStringView name) { return name.startsWith(QLatin1String("wayland")); }
+
 bool SettleWaylandConnection(int timeoutMs) {
-  if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return true;
+  if (!IsWaylandPlatform(QGuiApplication::platformName())) return true;
   QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
   void* display = native ? native->nativeResourceForIntegration("wl_display") : nullptr;
   const WaylandClient client;

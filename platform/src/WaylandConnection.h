@@ -2,6 +2,12 @@
 // Qt's Wayland connection brought to rest before Qt closes it: TApplication
 // waits for it once its windows are gone, as the program ends.
 
+#include <QStringView>
+
+// Whether `name` names one of Qt's Wayland platforms ("wayland",
+// "wayland-egl", ...), as QGuiApplication::platformName() or Qt's messages do.
+bool IsWaylandPlatform(QStringView name);
+
 // On Qt's Wayland platform: sends the compositor a round trip and waits, at
 // most `timeoutMs`, until it has answered every request sent before it, then
 // handles what it sent back. Does nothing on any other platform. The
