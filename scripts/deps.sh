@@ -1,69 +1,105 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the programs need,
-# and only when one of them is missing. Safe to run again and again.
+# Installs the Debian packages that the named groups need, and only those that
+# are missing, without apt's recommended packages: each group names everything
+# its users need. Safe to run again and again.
 #
-#   scripts/deps.sh            what ./run and ./test need
-#   scripts/deps.sh sanitize   also what the sanitizer stage needs (scripts/sanitize.sh)
-#   scripts/deps.sh fuzz       also what the fuzz stage needs (scripts/fuzz.sh)
-#   scripts/deps.sh format     also what the format check needs (scripts/format.sh)
-#   scripts/deps.sh debian13   also what the Debian 13 stage needs (scripts/debian13.sh)
+#   scripts/deps.sh build programs desktop      what ./run needs without a display
+#   scripts/deps.sh --list tests                print a group's packages, install nothing
+#
+# Who asks for which groups:
+#   ./run                  build programs, and desktop when there is no display
+#   ./test                 build programs desktop tests compositors
+#   scripts/package.sh     build package
+#   scripts/sanitize.sh    what ./test needs, and sanitizers
+#   scripts/fuzz.sh        build programs fuzz
+#   scripts/format.sh      format
+#   scripts/debian13.sh    debian13 (on this machine; the commands it runs in the
+#                          Debian 13 tree ask for their own groups there)
 #
 # Every name here exists on Debian 12 and on Debian 13: no version is pinned
 # where Debian has a default package.
 set -euo pipefail
 
-packages=(
-  # toolchain and libraries
-  g++ cmake make pkg-config python3
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
-  # the start-up benchmark's probe talks to the X server through libxcb
-  libxcb1-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  # fonts the forms ask for by substitution
-  fonts-liberation fonts-dejavu-core fontconfig
-  # virtual display, window manager and the tools the end-to-end tests drive it with
-  # (xrdb, in x11-xserver-utils, announces a scaled desktop's density)
-  xvfb xauth x11-utils x11-xserver-utils xdotool openbox wmctrl imagemagick tesseract-ocr tesseract-ocr-eng
-  # Qt's own texts (context menus, standard buttons) in the desktop's language
-  qt6-translations-l10n
-  # desktop integration: the icons are rendered at build time; the installed
-  # desktop entries and metainfo are checked with the desktop's validators
-  librsvg2-bin desktop-file-utils appstream
-  # the Debian package (scripts/package.sh, run by CI): debhelper and lintian
-  dpkg-dev debhelper fakeroot lintian
-  # accessibility: Qt's platform API, with which the in-process tests switch
-  # accessibility events on; the AT-SPI bus, its bindings for Debian's
-  # python3 and a private session bus (dbus-run-session) for the AT-SPI test
-  qt6-base-private-dev
-  at-spi2-core gir1.2-atspi-2.0 python3-gi dbus
-  # native Wayland: Qt's Wayland platform, and a headless compositor (Sway,
-  # run as an unprivileged user) that the end-to-end tests close the programs
-  # through; grim takes its screenshots
-  qt6-wayland sway grim
-  # KWin, KDE Plasma's compositor, with XWayland and Plasma's title bars
-  # (Breeze): the end-to-end test of the windows' stored places under a window
-  # manager that frames them in steps
-  kwin-wayland xwayland kwin-style-breeze
-)
+usage() {
+  echo "usage: $0 [--list] GROUP..." >&2
+  echo "groups: build programs desktop tests compositors package sanitizers fuzz format debian13" >&2
+}
 
-for stage in "$@"; do
-  case "$stage" in
-    # g++ brings AddressSanitizer and UndefinedBehaviorSanitizer (libasan8,
-    # libubsan1); llvm-symbolizer turns their reports' addresses into lines.
-    sanitize) packages+=(libasan8 libubsan1 llvm) ;;
+# group <name>: the packages of one group, one word each.
+group() {
+  case "$1" in
+    # The compiler, CMake and Qt's development files. The toolkit uses Qt's
+    # private GUI headers for accessibility and the Wayland connection;
+    # rsvg-convert renders the programs' icons at build time.
+    build) echo g++ cmake make pkg-config qt6-base-dev qt6-base-dev-tools qt6-base-private-dev librsvg2-bin ;;
+    # What the built programs need to start: Qt's platform plugins (xcb,
+    # offscreen) and the faces the forms' fonts are replaced by.
+    programs) echo qt6-qpa-plugins fontconfig fonts-liberation fonts-dejavu-core ;;
+    # The virtual desktop that ./run without a display, the end-to-end tests
+    # and the start-up benchmark run the programs on: Xvfb and openbox, the X
+    # tools that drive it (xprop and xwininfo in x11-utils; xrdb, in
+    # x11-xserver-utils, announces a scaled desktop's density), ImageMagick for
+    # screenshots, tesseract to read the verdict off the screen.
+    desktop)
+      echo python3 xvfb xauth x11-utils x11-xserver-utils xdotool openbox wmctrl imagemagick \
+        tesseract-ocr tesseract-ocr-eng
+      ;;
+    # The tests and the benchmarks, which ./test builds too: GoogleTest, Google
+    # Benchmark, libxcb for the start-up probe; Qt's own texts for the language
+    # tests; the desktop validators the installed files are checked with; the
+    # AT-SPI bus with the bindings of Debian's python3 for the accessibility
+    # test; dbus-daemon for the session buses the tests and the start-up
+    # benchmark give their desktops (dbus-run-session, for one).
+    tests)
+      echo libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev qt6-translations-l10n \
+        desktop-file-utils appstream at-spi2-core gir1.2-atspi-2.0 python3-gi dbus
+      ;;
+    # Native Wayland and KWin: Qt's Wayland platform; a headless Sway, which
+    # the Wayland test closes the programs through, with grim for its
+    # screenshots; KWin through XWayland for the placement test, with Plasma's
+    # Breeze title bars (without them KWin 6 draws none).
+    compositors) echo qt6-wayland sway grim kwin-wayland xwayland kwin-style-breeze ;;
+    # The Debian package and its checks (scripts/package.sh).
+    package) echo dpkg-dev debhelper fakeroot lintian appstream ;;
+    # g++'s AddressSanitizer and UndefinedBehaviorSanitizer runtimes;
+    # llvm-symbolizer turns their reports' addresses into lines.
+    sanitizers) echo libasan8 libubsan1 llvm ;;
     # libFuzzer ships with clang's runtime libraries; libclang-rt-dev is the
     # runtime of Debian's default clang, so the two always match.
-    fuzz) packages+=(clang libclang-rt-dev llvm) ;;
+    fuzz) echo clang libclang-rt-dev llvm ;;
     # Debian's clang-format, the one .clang-format is checked with.
-    format) packages+=(clang-format) ;;
+    format) echo clang-format ;;
     # A fresh Debian 13 system made with debootstrap.
-    debian13) packages+=(debootstrap) ;;
-    *)
-      echo "error: unknown stage '$stage'; expected sanitize, fuzz, format or debian13 (or nothing for the plain build)" >&2
-      exit 2
-      ;;
+    debian13) echo debootstrap ;;
+    *) return 1 ;;
   esac
+}
+
+list=0
+if [ "${1:-}" = --list ]; then
+  list=1
+  shift
+fi
+if (($# == 0)); then
+  usage
+  exit 2
+fi
+packages=()
+for name in "$@"; do
+  if ! words=$(group "$name"); then
+    echo "error: unknown group '$name'." >&2
+    usage
+    exit 2
+  fi
+  read -ra words <<<"$words"
+  packages+=("${words[@]}")
 done
+mapfile -t packages < <(printf '%s\n' "${packages[@]}" | sort -u)
+
+if ((list)); then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -76,7 +112,7 @@ if ((${#missing[@]} == 0)); then
   exit 0
 fi
 
-echo "Installing missing packages: ${missing[*]}"
+echo "Installing missing packages ($*): ${missing[*]}"
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null 2>&1; then
@@ -88,4 +124,4 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
 fi
 "${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -23,7 +23,7 @@ for target in "${targets[@]}"; do
   esac
 done
 
-"$root/scripts/deps.sh" fuzz
+"$root/scripts/deps.sh" build programs fuzz
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DQUORRIN_FUZZ=ON \
   >/dev/null

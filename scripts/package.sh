@@ -12,10 +12,7 @@ fail() {
   exit 1
 }
 
-for tool in dpkg-buildpackage dpkg-parsechangelog dh fakeroot lintian cmake rsvg-convert appstreamcli; do
-  command -v "$tool" >/dev/null 2>&1 ||
-    fail "$tool is missing. Install dpkg-dev, debhelper, fakeroot, lintian, cmake, librsvg2-bin and appstream (scripts/deps.sh does)."
-done
+"$root/scripts/deps.sh" build programs package
 
 # One version: the project's, which the newest changelog entry must carry.
 version=$(sed -n 's/^project(Quorrin VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")

@@ -9,7 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SANITIZE_BUILD_DIR:-$root/build-asan}
 
-"$root/scripts/deps.sh" sanitize
+"$root/scripts/deps.sh" build programs desktop tests compositors sanitizers
 
 # -O1 with line tables only: a third faster to compile than -O2 -g, and the
 # reports still name functions, files and lines. Assertions stay on. The
