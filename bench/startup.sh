@@ -4,7 +4,7 @@
 # copies of the same windows (bench/startup/) and a bare Qt window. Runs on a
 # virtual desktop of its own (Xvfb with openbox, and a session bus, as a desktop
 # has), which startup.py starts with the harness in scripts/virtual_desktop/.
-# Not part of ./test. Prints a table; see README.md, "Performance".
+# Not part of ./test. Prints a table; see docs/performance.md, "Start-up".
 #
 #   bench/startup.sh                    # builds build-startup/ (RelWithDebInfo), 40 rounds
 #   ROUNDS=60 bench/startup.sh          # more rounds

@@ -13,7 +13,7 @@ build=${SANITIZE_BUILD_DIR:-$root/build-asan}
 
 # -O1 with line tables only: a third faster to compile than -O2 -g, and the
 # reports still name functions, files and lines. Assertions stay on. The
-# engine's library keeps its own -O2 (engine/CMakeLists.txt); README.md,
+# engine's library keeps its own -O2 (engine/CMakeLists.txt); docs/building.md,
 # "Optimisation levels", lists what each build compiles with.
 sanitizers="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \

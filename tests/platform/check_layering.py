@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""The toolkit's rule, as the README states it: inside platform/, each file uses
+"""The toolkit's rule, as docs/architecture.md states it: inside platform/, each file uses
 only those listed below it. Checked on the sources for what can be read off
 them:
 
-- every file of the toolkit is one of the pieces the README lists;
+- every file of the toolkit is one of the pieces docs/architecture.md lists;
 - a file includes the toolkit's headers only of its own piece and of pieces
   listed below it;
 - a file names no class, and no published property, of a piece listed above
@@ -20,16 +20,16 @@ import re
 import sys
 
 root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
-readme = root / "README.md"
+pieces_page = root / "docs" / "architecture.md"
 platform = root / "platform"
 
-# The pieces in the README's order, top first: the lines of the code block
+# The pieces in that page's order, top first: the lines of the code block
 # that follows "Inside `platform/`" and starts each with a piece's name.
-text = readme.read_text(encoding="utf-8")
+text = pieces_page.read_text(encoding="utf-8")
 start = text.find("Inside `platform/`")
 block = re.search(r"```\n(.*?)```", text[start:], re.S) if start >= 0 else None
 if not block:
-    sys.exit("error: README.md has no list of the toolkit's pieces after \"Inside `platform/`\"; "
+    sys.exit("error: docs/architecture.md has no list of the toolkit's pieces after \"Inside `platform/`\"; "
              "restore it, one piece a line, top first")
 pieces = [m.group(1) for m in re.finditer(r"^(\w+)\s", block.group(1), re.M)]
 rank = {piece: i for i, piece in enumerate(pieces)}
@@ -41,7 +41,7 @@ problems = []
 files = sorted(p for p in platform.glob("**/*") if p.suffix in (".h", ".cpp") and p.parent.name != "tools")
 for path in files:
     if path.stem not in rank and path.stem not in gathering:
-        problems.append("%s: not among the pieces README.md lists under \"Inside `platform/`\"; "
+        problems.append("%s: not among the pieces docs/architecture.md lists under \"Inside `platform/`\"; "
                         "add a line for it there, placed above every piece it uses" % path.relative_to(root))
 
 
@@ -74,14 +74,15 @@ for path in files:
         if include:
             used = include.group(1)
             if used in rank and rank[used] < own:
-                problems.append("%s: %s includes %s, which README.md lists above it; use it only from pieces "
-                                "listed above %s, or move what is needed below %s" % (where, piece, used, used, piece))
+                problems.append("%s: %s includes %s, which docs/architecture.md lists above it; use it only "
+                                "from pieces listed above %s, or move what is needed below %s"
+                                % (where, piece, used, used, piece))
             continue
         for literal in re.findall(r'"((?:[^"\\]|\\.)*)"', line):
             if literal in above:
-                problems.append("%s: %s names \"%s\" of %s, which README.md lists above it; reach it through a "
-                                "typed interface declared below %s instead" % (where, piece, literal, above[literal],
-                                                                               piece))
+                problems.append("%s: %s names \"%s\" of %s, which docs/architecture.md lists above it; reach it "
+                                "through a typed interface declared below %s instead"
+                                % (where, piece, literal, above[literal], piece))
 
 for problem in problems:
     print(problem)

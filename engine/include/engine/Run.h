@@ -42,10 +42,10 @@
 // - the run never scans the edge table, only the live states' own records (above);
 // - so a call costs O(n L^3) at worst, and O(n L^2) while closures take a bounded
 //   number of passes, as when every live star run stays live from step to step.
-// bench/run.sh measures it; the README keeps the figures.
+// bench/run.sh measures it; docs/performance.md keeps the figures.
 //
-// Its tests (tests/engine/, tests/fuzz/) and what each checks are listed in README.md,
-// "Building and testing by hand".
+// Its tests (tests/engine/, tests/fuzz/) and what each checks are listed in
+// docs/building.md, "The tests".
 
 #include <algorithm>
 #include <array>
