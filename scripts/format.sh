@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that every C++ file in the tree is formatted as .clang-format says,
-# with Debian's clang-format (scripts/deps.sh format installs it).
+# with Debian's clang-format, which it installs when missing.
 #
 #   scripts/format.sh           check; lists the files that differ, exit code 1 if any
 #   scripts/format.sh --fix     format them in place
@@ -8,10 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-if ! command -v clang-format >/dev/null 2>&1; then
-  echo "error: clang-format is missing; install it with scripts/deps.sh format" >&2
-  exit 1
-fi
+"$root/scripts/deps.sh" format
 # The files git knows; in a copy of the tree without git, every C++ file
 # outside build and output folders.
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
