@@ -5,7 +5,11 @@ frames, focus and the Alt+F4 binding), and on request a session bus of its own,
 starts programs there, finds their windows, types and clicks with xdotool, takes
 screenshots with ImageMagick and reads text off the screen with tesseract. Every
 process it starts is ended on every way out: leaving the `with` block, an
-exception, or SIGTERM/SIGINT of the process using it.
+exception, SIGTERM/SIGINT of the process using it, or that process's death by
+SIGKILL. Then the kernel's parent-death signal ends each process the harness
+started itself, and guard.py, under which a server that starts processes of its
+own runs (a session bus, Sway, KWin), ends all of those (tests/e2e/test_harness.py
+kills a test process to show it).
 
 The end-to-end tests (tests/e2e/), the start script (scripts/start.sh, on a machine
 without a display) and the start-up benchmark (bench/startup.py) all run the
@@ -97,7 +101,30 @@ def _on_cpus(cpus: set[int]) -> Callable[[], None]:
     return prepare
 
 
+# A server that starts processes of its own (a session bus, a compositor) runs
+# under guard.py, which ends all of them when it is ended or this process dies.
+_GUARD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "guard.py")
+GUARD_GRACE = 2.0  # how long a guard gives its processes after SIGTERM before SIGKILL
+_guards: set[subprocess.Popen] = set()
+
+
+def guarded(command: Sequence[str]) -> list[str]:
+    """`command` run under guard.py, for a Popen with preexec_fn=_die_with_parent (or
+    _on_cpus) that is then passed to `guarding`."""
+    return [sys.executable, "-I", "-S", _GUARD, str(os.getpid()), str(GUARD_GRACE), *command]
+
+
+def guarding(process: subprocess.Popen) -> subprocess.Popen:
+    """Notes a process started with `guarded`: it is ended with SIGTERM only, and given
+    the time to end what it guards (a SIGKILL would leave that running)."""
+    _guards.add(process)
+    _live.append(process)
+    return process
+
+
 def _end(process: subprocess.Popen, grace: float = 3.0) -> None:
+    if process in _guards:
+        grace = max(grace, GUARD_GRACE + 5.0)
     if process.poll() is None:
         try:
             process.terminate()
@@ -109,6 +136,7 @@ def _end(process: subprocess.Popen, grace: float = 3.0) -> None:
             pass
     if process in _live:
         _live.remove(process)
+    _guards.discard(process)
 
 
 def _end_all() -> None:
@@ -304,9 +332,10 @@ class Desktop(Scoped):
             os.mkdir(runtime, 0o700)
             self.env["XDG_RUNTIME_DIR"] = runtime
             # Services the bus starts on demand (the AT-SPI bus among them) get the
-            # desktop's display and runtime folder.
+            # desktop's display and runtime folder; the guard ends them with the bus.
             self._bus, address = self._start_announcing(
-                "dbus-daemon", ["dbus-daemon", "--session", "--nofork", "--print-address={fd}"], env=self.env)
+                "dbus-daemon", ["dbus-daemon", "--session", "--nofork", "--print-address={fd}"], env=self.env,
+                guard=True)
             self.env["DBUS_SESSION_BUS_ADDRESS"] = address
         else:
             self.env.setdefault("XDG_RUNTIME_DIR", self.folder)
@@ -322,18 +351,23 @@ class Desktop(Scoped):
         return (self.dpi or 96) / 96
 
     def _start_announcing(self, name: str, args: list[str], env: Optional[dict[str, str]],
-                          timeout: float = 15.0) -> tuple[subprocess.Popen, str]:
+                          timeout: float = 15.0, guard: bool = False) -> tuple[subprocess.Popen, str]:
         """Starts a server that writes one line to a file descriptor once it is ready
         (Xvfb its display number, dbus-daemon its address; "{fd}" in `args` stands for
         that descriptor); returns the process and the line. Its messages go to
-        <name>.err in the desktop's folder."""
+        <name>.err in the desktop's folder. With `guard` it runs under guard.py, for a
+        server that starts processes of its own."""
         read_end, write_end = os.pipe()
         try:
             with open(os.path.join(self.folder, f"{name}.err"), "wb") as err:
-                process = subprocess.Popen([arg.replace("{fd}", str(write_end)) for arg in args], env=env,
+                command = [arg.replace("{fd}", str(write_end)) for arg in args]
+                process = subprocess.Popen(guarded(command) if guard else command, env=env,
                                            pass_fds=(write_end,), stdin=subprocess.DEVNULL,
                                            stdout=subprocess.DEVNULL, stderr=err, preexec_fn=_die_with_parent)
-            _live.append(process)
+            if guard:
+                guarding(process)
+            else:
+                _live.append(process)
             os.close(write_end)
             write_end = -1
             try:
