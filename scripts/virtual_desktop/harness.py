@@ -29,6 +29,7 @@ import atexit
 import ctypes
 import ctypes.util
 import dataclasses
+import itertools
 import os
 import re
 import select
@@ -82,6 +83,9 @@ class Rect:
 
 # Processes started by any Desktop in this test process, ended at exit.
 _live: list[subprocess.Popen] = []
+
+# Numbers the programs' output files, so that no run's output overwrites another's.
+_runs = itertools.count(1)
 
 
 def _die_with_parent() -> None:
@@ -192,8 +196,9 @@ class Program:
         self.desktop = desktop
         self.args = list(args)
         name = os.path.basename(self.args[0])
-        self.stdout_path = os.path.join(desktop.folder, f"{name}-{len(_live)}.out")
-        self.stderr_path = os.path.join(desktop.folder, f"{name}-{len(_live)}.err")
+        run = next(_runs)
+        self.stdout_path = os.path.join(desktop.folder, f"{name}-{run}.out")
+        self.stderr_path = os.path.join(desktop.folder, f"{name}-{run}.err")
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             self.process = subprocess.Popen(self.args, env={**desktop.env, **(environment or {})}, stdout=out,
                                             stderr=err,
@@ -211,6 +216,16 @@ class Program:
             with open(path, encoding="utf-8", errors="replace") as f:
                 parts.append(f.read())
         return "".join(parts)
+
+    def evidence(self, limit: int = 4000) -> str:
+        """For a failure message: whether the program still runs or its exit code, and
+        what it wrote (the last `limit` characters), with the files that hold all of it."""
+        state = "still running" if self.running() else f"exit code {self.process.returncode}"
+        output = self.output()
+        if len(output) > limit:
+            output = "..." + output[-limit:]
+        return (f"{os.path.basename(self.args[0])} ({state}) wrote (all of it in {self.stdout_path} and "
+                f"{self.stderr_path}):\n{output.rstrip() or '(nothing)'}")
 
     def wait(self, timeout: float = 10.0) -> int:
         """Waits for the program to end and returns its exit code."""
@@ -230,10 +245,12 @@ class Program:
 class Scoped:
     """What a virtual desktop or compositor shares: a context manager that runs
     start() on entry and stop() on every way out. Its `folder` (screenshots, logs,
-    the programs' output) is removed after a clean run and kept (and named in
-    failures) otherwise, or always when E2E_KEEP is set."""
+    the programs' output) is removed after a clean run; after a failure (an
+    exception out of start() or the `with` block, or finish(failed=True)), or
+    always when E2E_KEEP is set, it is kept and its path printed on stderr."""
 
     folder: str
+    _finished = False
 
     def start(self) -> None:
         raise NotImplementedError
@@ -241,18 +258,34 @@ class Scoped:
     def stop(self) -> None:
         raise NotImplementedError
 
+    def finish(self, failed: bool) -> None:
+        """Stops, then removes the folder, or keeps it and prints its path when `failed`
+        or E2E_KEEP is set. Only the first call does anything."""
+        if self._finished:
+            return
+        self._finished = True
+        try:
+            self.stop()
+        finally:
+            if failed:
+                print(f"harness: a failure on this {type(self).__name__}; its logs, screenshots and the "
+                      f"programs' output are kept in {self.folder} (remove it when done)", file=sys.stderr)
+            elif os.environ.get("E2E_KEEP"):
+                print(f"harness: E2E_KEEP is set; the {type(self).__name__}'s files are kept in {self.folder}",
+                      file=sys.stderr)
+            else:
+                shutil.rmtree(self.folder, ignore_errors=True)
+
     def __enter__(self):
         try:
             self.start()
         except BaseException:
-            self.stop()
+            self.finish(failed=True)
             raise
         return self
 
     def __exit__(self, exc_type, exc, tb) -> None:
-        self.stop()
-        if exc_type is None and not os.environ.get("E2E_KEEP"):
-            shutil.rmtree(self.folder, ignore_errors=True)
+        self.finish(failed=exc_type is not None)
 
 
 class Desktop(Scoped):
@@ -683,19 +716,45 @@ class Session:
         return self.desktop.close_with_keys(self.program, self.window, *keys)
 
 
-class DesktopTestCase(unittest.TestCase):
+def _problems(result: Optional[unittest.TestResult]) -> int:
+    return len(result.failures) + len(result.errors) if result is not None else 0
+
+
+class SharedTestCase(unittest.TestCase):
+    """Tests sharing a desktop or compositor (a Scoped) that the class starts with
+    `share` in setUpClass and that ends after the last of them. When any of them
+    fails, or the class's set-up does, its folder is kept and its path printed."""
+
+    _any_failed = False
+
+    @classmethod
+    def share(cls, scoped):
+        """Starts `scoped` for the whole class and returns it."""
+        scoped.__enter__()  # a failed start keeps the folder itself
+        cls.addClassCleanup(cls._finish_shared, scoped)
+        return scoped
+
+    @classmethod
+    def _finish_shared(cls, scoped: Scoped) -> None:
+        # unittest marks a class whose setUpClass raised, before running its cleanups.
+        scoped.finish(failed=cls._any_failed or getattr(cls, "_classSetupFailed", False))
+
+    def run(self, result=None):
+        before = _problems(result)
+        result = super().run(result)
+        if _problems(result) > before:  # a failure or error of this test or one of its subtests
+            type(self)._any_failed = True
+        return result
+
+
+class DesktopTestCase(SharedTestCase):
     """Tests sharing one virtual desktop, started before the first and stopped after the last."""
 
     desktop: Desktop
 
     @classmethod
     def setUpClass(cls):
-        cls.desktop = Desktop()
-        cls.desktop.__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.__exit__(None, None, None)
+        cls.desktop = cls.share(Desktop())
 
     def assertClientScaled(self, desktop: Desktop, window: int, stored_outer: Rect) -> None:
         """The window's client area must be what remains of the stored outer bounds,
@@ -746,7 +805,7 @@ class DesktopTestCase(unittest.TestCase):
                          "no window may open when the form cannot be created")
         self.desktop.activate(box)
         self.desktop.key("Return")
-        self.assertEqual(program.wait(timeout=10), 1)
+        self.assertEqual(program.wait(timeout=10), 1, program.evidence())
 
 
 def run_tests(description: str, module: dict, **executables: str) -> None:

@@ -1,15 +1,23 @@
-"""Nothing the harness starts outlives the test process that started it, even one
+"""The harness's own promises.
+
+Nothing the harness starts outlives the test process that started it, even one
 killed with SIGKILL (a runner's timeout). For each kind of desktop (Xvfb with openbox
 and a session bus of its own, headless Sway, KWin with XWayland) a child Python
 process opens the desktop with Mabble on it and waits; the test notes every
 descendant of that child, kills the child with SIGKILL and expects each of those
 processes to be gone within a few seconds.
 
+A failure keeps its evidence: the folder of a shared desktop with a failed test (or
+a failed set-up) stays and its path is printed, a clean run's folder goes; a
+program's output is in failure messages, and no run's output file is reused.
+
 Usage: test_harness.py --mabble PATH [unittest options]
 """
 
 from __future__ import annotations
 
+import contextlib
+import io
 import os
 import select
 import shutil
@@ -18,6 +26,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import types
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -157,6 +166,75 @@ class NothingOutlivesAKilledTest(unittest.TestCase):
                         pass
                 self.assertFalse(left, f"{kind}: {len(left)} of the {len(noted)} processes the killed test process "
                                        f"had started were still running {GONE_SECONDS} s after it died:\n{report}")
+
+
+class FailureKeepsItsEvidenceTest(unittest.TestCase):
+
+    def run_suite(self, case: type) -> tuple[unittest.TestResult, str, str]:
+        """Runs the tests of `case`, a DesktopTestCase, as unittest.main would: the result,
+        what the harness printed on stderr and the desktop's folder."""
+        printed = io.StringIO()
+        with contextlib.redirect_stderr(printed):
+            result = unittest.TextTestRunner(stream=io.StringIO()).run(
+                unittest.defaultTestLoader.loadTestsFromTestCase(case))
+        folder = case.desktop.folder  # set by DesktopTestCase.setUpClass
+        self.addCleanup(shutil.rmtree, folder, True)
+        return result, printed.getvalue(), folder
+
+    def test_a_failure_keeps_the_shared_desktops_folder_and_names_it(self):
+        class Failing(harness.DesktopTestCase):
+            def test_passes(self):
+                pass
+
+            def test_fails_in_a_subtest(self):
+                with self.subTest(case=1):
+                    self.fail("on purpose")
+
+        class FailingSetUp(harness.DesktopTestCase):
+            @classmethod
+            def setUpClass(cls):
+                super().setUpClass()
+                raise RuntimeError("on purpose, after the desktop started")
+
+            def test_never_runs(self):
+                pass
+
+        class Passing(harness.DesktopTestCase):
+            def test_passes(self):
+                pass
+
+        for case, fails in ((Failing, True), (FailingSetUp, True), (Passing, False)):
+            with self.subTest(case=case.__name__):
+                result, printed, folder = self.run_suite(case)
+                self.assertEqual(result.wasSuccessful(), not fails, result.failures + result.errors)
+                if fails:
+                    self.assertTrue(os.path.isdir(folder), f"{folder} was removed after the failure")
+                    self.assertIn(folder, printed, "the kept folder's path should be printed")
+                else:
+                    self.assertFalse(os.path.exists(folder), f"{folder} was kept after a clean run")
+                    self.assertNotIn(folder, printed)
+
+    def test_output_files_are_never_reused_and_failure_text_carries_the_output(self):
+        folder = tempfile.mkdtemp(prefix="e2e-harness-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        desktop = types.SimpleNamespace(folder=folder, env=dict(os.environ))  # what Program needs
+        script = "import sys; print('out', sys.argv[1]); print('err', sys.argv[1], file=sys.stderr); sys.exit(3)"
+        first = harness.Program(desktop, [sys.executable, "-c", script, "first"])
+        self.assertEqual(first.wait(), 3)
+        first.end()  # an ended program no longer counts among the live ones
+        second = harness.Program(desktop, [sys.executable, "-c", script, "second"])
+        self.assertEqual(second.wait(), 3)
+        self.assertNotEqual((first.stdout_path, first.stderr_path), (second.stdout_path, second.stderr_path))
+        for program, run in ((first, "first"), (second, "second")):
+            evidence = program.evidence()
+            for part in ("exit code 3", f"out {run}", f"err {run}", program.stdout_path):
+                self.assertIn(part, evidence)
+        hanging = harness.Program(desktop, [sys.executable, "-c", "import time; print('waiting', flush=True); time.sleep(60)"])
+        self.addCleanup(hanging.end)
+        with self.assertRaises(harness.HarnessError) as raised:
+            hanging.wait(timeout=3)
+        self.assertIn("waiting", str(raised.exception))
+        self.assertIn("still running", hanging.evidence())
 
 
 if __name__ == "__main__":
