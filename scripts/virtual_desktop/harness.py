@@ -295,7 +295,7 @@ class Desktop(Scoped):
     def __init__(self, width: int = 1024, height: int = 768, window_manager: bool = True,
                  dpi: Optional[int] = None, session_bus: bool = False, accessibility_off: bool = True):
         # Screenshots, crops and the programs' output go to `folder`; it is removed
-        # after a clean run and kept (and named in failures) otherwise, or always
+        # after a clean run and kept (its path printed) otherwise, or always
         # when E2E_KEEP is set. `dpi` is the density the desktop announces as
         # Xft.dpi, as GNOME and KDE do for a scaled screen (192 for 200 %).
         #
@@ -680,7 +680,7 @@ class Desktop(Scoped):
             wait_for(f'the screen to read "{expected}"', probe, timeout=timeout, interval=0.2)
         except HarnessError:
             raise HarnessError(f'Expected to read "{expected}" at {rect}, read "{seen[0]}" '
-                               f"(screenshots in {self.folder}; set E2E_KEEP=1 to keep them).") from None
+                               f"(screenshots in {self.folder}).") from None
         return seen[0]
 
 

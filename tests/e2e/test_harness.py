@@ -148,8 +148,11 @@ class NothingOutlivesAKilledTest(unittest.TestCase):
                 child, folder = self.start_child(kind)
                 self.addCleanup(shutil.rmtree, folder, True)
                 noted = descendants(child.pid)
-                self.assertLessEqual(expected, set(noted.values()),
-                                     f"{kind}: the processes the child started: {sorted(noted.values())}")
+                if not expected <= set(noted.values()):
+                    child.terminate()  # the harness in it ends its desktop
+                    child.wait(timeout=30)
+                    self.fail(f"{kind}: the child should have started {sorted(expected)}, among others; "
+                              f"it started {sorted(noted.values())}")
 
                 child.kill()
                 child.wait(timeout=10)
@@ -164,8 +167,9 @@ class NothingOutlivesAKilledTest(unittest.TestCase):
                         os.kill(pid, signal.SIGKILL)
                     except ProcessLookupError:
                         pass
-                self.assertFalse(left, f"{kind}: {len(left)} of the {len(noted)} processes the killed test process "
-                                       f"had started were still running {GONE_SECONDS} s after it died:\n{report}")
+                self.assertFalse(left, f"{kind}: {len(left)} of the {len(noted)} processes the killed test "
+                                       f"process had started were still running {GONE_SECONDS} s after it died "
+                                       f"(killed now):\n{report}")
 
 
 class FailureKeepsItsEvidenceTest(unittest.TestCase):
@@ -229,7 +233,8 @@ class FailureKeepsItsEvidenceTest(unittest.TestCase):
             evidence = program.evidence()
             for part in ("exit code 3", f"out {run}", f"err {run}", program.stdout_path):
                 self.assertIn(part, evidence)
-        hanging = harness.Program(desktop, [sys.executable, "-c", "import time; print('waiting', flush=True); time.sleep(60)"])
+        hanging = harness.Program(desktop, [sys.executable, "-c",
+                                            "import time; print('waiting', flush=True); time.sleep(60)"])
         self.addCleanup(hanging.end)
         with self.assertRaises(harness.HarnessError) as raised:
             hanging.wait(timeout=3)
