@@ -121,8 +121,13 @@ def main() -> int:
     for signum in stops:
         signal.signal(signum, _stop)
     try:
-        _prctl(PR_SET_CHILD_SUBREAPER, 1)
-        _prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+        try:
+            _prctl(PR_SET_CHILD_SUBREAPER, 1)
+            _prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+        except OSError as error:
+            print(f"guard.py: {error}; without it the processes of {command[0]} could outlive the test. "
+                  "It needs Linux 3.4 or later and no seccomp filter that refuses prctl.", file=sys.stderr)
+            return 125
         if os.getppid() != parent:
             return status[0]  # the parent died before the death signal was set
         passed = [int(fd) for fd in os.listdir("/proc/self/fd")
