@@ -67,13 +67,14 @@ try:
             desktop.activate(session.window)
         desktop.settle(0.3)
         desktop.save_area(session.outer, shot)
+        print(f"Screenshot of {name} on a virtual display: {shot}")
+        if verdict is not None:
+            print(f'Verdict for the sample (input "android", expression "a*o?d"): {verdict}')
         code = session.close("alt+F4")
-    print(f"Screenshot of {name} on a virtual display: {shot}")
-    if verdict is not None:
-        print(f'Verdict for the sample (input "android", expression "a*o?d"): {verdict}')
-    if code != 0:
-        print(f"{name} ended with exit code {code}.", file=sys.stderr)
-        sys.exit(1)
+        if code != 0:
+            # Raised inside the desktop, so that it keeps its folder and prints its path.
+            raise harness.HarnessError(f"{name} ended with exit code {code} when its window was closed with "
+                                       f"alt+F4; look at what it wrote for why:\n{session.program.evidence()}")
 except harness.HarnessError as error:
     print(f"error: {error}", file=sys.stderr)
     sys.exit(1)

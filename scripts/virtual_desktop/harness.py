@@ -5,7 +5,11 @@ frames, focus and the Alt+F4 binding), and on request a session bus of its own,
 starts programs there, finds their windows, types and clicks with xdotool, takes
 screenshots with ImageMagick and reads text off the screen with tesseract. Every
 process it starts is ended on every way out: leaving the `with` block, an
-exception, or SIGTERM/SIGINT of the process using it.
+exception, SIGTERM/SIGINT of the process using it, or that process's death by
+SIGKILL. Then the kernel's parent-death signal ends each process the harness
+started itself, and guard.py, under which a server that starts processes of its
+own runs (a session bus, Sway, KWin), ends all of those (tests/e2e/test_harness.py
+kills a test process to show it).
 
 The end-to-end tests (tests/e2e/), the start script (scripts/start.sh, on a machine
 without a display) and the start-up benchmark (bench/startup.py) all run the
@@ -25,6 +29,7 @@ import atexit
 import ctypes
 import ctypes.util
 import dataclasses
+import itertools
 import os
 import re
 import select
@@ -79,6 +84,9 @@ class Rect:
 # Processes started by any Desktop in this test process, ended at exit.
 _live: list[subprocess.Popen] = []
 
+# Numbers the programs' output files, so that no run's output overwrites another's.
+_runs = itertools.count(1)
+
 
 def _die_with_parent() -> None:
     """Runs in each child before exec: the kernel ends it when this process dies,
@@ -97,7 +105,30 @@ def _on_cpus(cpus: set[int]) -> Callable[[], None]:
     return prepare
 
 
+# A server that starts processes of its own (a session bus, a compositor) runs
+# under guard.py, which ends all of them when it is ended or this process dies.
+_GUARD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "guard.py")
+GUARD_GRACE = 2.0  # how long a guard gives its processes after SIGTERM before SIGKILL
+_guards: set[subprocess.Popen] = set()
+
+
+def guarded(command: Sequence[str]) -> list[str]:
+    """`command` run under guard.py, for a Popen with preexec_fn=_die_with_parent (or
+    _on_cpus) that is then passed to `guarding`."""
+    return [sys.executable, "-I", "-S", _GUARD, str(os.getpid()), str(GUARD_GRACE), *command]
+
+
+def guarding(process: subprocess.Popen) -> subprocess.Popen:
+    """Notes a process started with `guarded`: it is ended with SIGTERM only, and given
+    the time to end what it guards (a SIGKILL would leave that running)."""
+    _guards.add(process)
+    _live.append(process)
+    return process
+
+
 def _end(process: subprocess.Popen, grace: float = 3.0) -> None:
+    if process in _guards:
+        grace = max(grace, GUARD_GRACE + 5.0)
     if process.poll() is None:
         try:
             process.terminate()
@@ -109,6 +140,7 @@ def _end(process: subprocess.Popen, grace: float = 3.0) -> None:
             pass
     if process in _live:
         _live.remove(process)
+    _guards.discard(process)
 
 
 def _end_all() -> None:
@@ -164,8 +196,9 @@ class Program:
         self.desktop = desktop
         self.args = list(args)
         name = os.path.basename(self.args[0])
-        self.stdout_path = os.path.join(desktop.folder, f"{name}-{len(_live)}.out")
-        self.stderr_path = os.path.join(desktop.folder, f"{name}-{len(_live)}.err")
+        run = next(_runs)
+        self.stdout_path = os.path.join(desktop.folder, f"{name}-{run}.out")
+        self.stderr_path = os.path.join(desktop.folder, f"{name}-{run}.err")
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             self.process = subprocess.Popen(self.args, env={**desktop.env, **(environment or {})}, stdout=out,
                                             stderr=err,
@@ -183,6 +216,16 @@ class Program:
             with open(path, encoding="utf-8", errors="replace") as f:
                 parts.append(f.read())
         return "".join(parts)
+
+    def evidence(self, limit: int = 4000) -> str:
+        """For a failure message: whether the program still runs or its exit code, and
+        what it wrote (the last `limit` characters), with the files that hold all of it."""
+        state = "still running" if self.running() else f"exit code {self.process.returncode}"
+        output = self.output()
+        if len(output) > limit:
+            output = "..." + output[-limit:]
+        return (f"{os.path.basename(self.args[0])} ({state}) wrote (all of it in {self.stdout_path} and "
+                f"{self.stderr_path}):\n{output.rstrip() or '(nothing)'}")
 
     def wait(self, timeout: float = 10.0) -> int:
         """Waits for the program to end and returns its exit code."""
@@ -202,10 +245,12 @@ class Program:
 class Scoped:
     """What a virtual desktop or compositor shares: a context manager that runs
     start() on entry and stop() on every way out. Its `folder` (screenshots, logs,
-    the programs' output) is removed after a clean run and kept (and named in
-    failures) otherwise, or always when E2E_KEEP is set."""
+    the programs' output) is removed after a clean run; after a failure (an
+    exception out of start() or the `with` block, or finish(failed=True)), or
+    always when E2E_KEEP is set, it is kept and its path printed on stderr."""
 
     folder: str
+    _finished = False
 
     def start(self) -> None:
         raise NotImplementedError
@@ -213,18 +258,34 @@ class Scoped:
     def stop(self) -> None:
         raise NotImplementedError
 
+    def finish(self, failed: bool) -> None:
+        """Stops, then removes the folder, or keeps it and prints its path when `failed`
+        or E2E_KEEP is set. Only the first call does anything."""
+        if self._finished:
+            return
+        self._finished = True
+        try:
+            self.stop()
+        finally:
+            if failed:
+                print(f"harness: a failure on this {type(self).__name__}; its logs, screenshots and the "
+                      f"programs' output are kept in {self.folder} (remove it when done)", file=sys.stderr)
+            elif os.environ.get("E2E_KEEP"):
+                print(f"harness: E2E_KEEP is set; the {type(self).__name__}'s files are kept in {self.folder}",
+                      file=sys.stderr)
+            else:
+                shutil.rmtree(self.folder, ignore_errors=True)
+
     def __enter__(self):
         try:
             self.start()
         except BaseException:
-            self.stop()
+            self.finish(failed=True)
             raise
         return self
 
     def __exit__(self, exc_type, exc, tb) -> None:
-        self.stop()
-        if exc_type is None and not os.environ.get("E2E_KEEP"):
-            shutil.rmtree(self.folder, ignore_errors=True)
+        self.finish(failed=exc_type is not None)
 
 
 class Desktop(Scoped):
@@ -234,7 +295,7 @@ class Desktop(Scoped):
     def __init__(self, width: int = 1024, height: int = 768, window_manager: bool = True,
                  dpi: Optional[int] = None, session_bus: bool = False, accessibility_off: bool = True):
         # Screenshots, crops and the programs' output go to `folder`; it is removed
-        # after a clean run and kept (and named in failures) otherwise, or always
+        # after a clean run and kept (its path printed) otherwise, or always
         # when E2E_KEEP is set. `dpi` is the density the desktop announces as
         # Xft.dpi, as GNOME and KDE do for a scaled screen (192 for 200 %).
         #
@@ -304,9 +365,10 @@ class Desktop(Scoped):
             os.mkdir(runtime, 0o700)
             self.env["XDG_RUNTIME_DIR"] = runtime
             # Services the bus starts on demand (the AT-SPI bus among them) get the
-            # desktop's display and runtime folder.
+            # desktop's display and runtime folder; the guard ends them with the bus.
             self._bus, address = self._start_announcing(
-                "dbus-daemon", ["dbus-daemon", "--session", "--nofork", "--print-address={fd}"], env=self.env)
+                "dbus-daemon", ["dbus-daemon", "--session", "--nofork", "--print-address={fd}"], env=self.env,
+                guard=True)
             self.env["DBUS_SESSION_BUS_ADDRESS"] = address
         else:
             self.env.setdefault("XDG_RUNTIME_DIR", self.folder)
@@ -322,18 +384,23 @@ class Desktop(Scoped):
         return (self.dpi or 96) / 96
 
     def _start_announcing(self, name: str, args: list[str], env: Optional[dict[str, str]],
-                          timeout: float = 15.0) -> tuple[subprocess.Popen, str]:
+                          timeout: float = 15.0, guard: bool = False) -> tuple[subprocess.Popen, str]:
         """Starts a server that writes one line to a file descriptor once it is ready
         (Xvfb its display number, dbus-daemon its address; "{fd}" in `args` stands for
         that descriptor); returns the process and the line. Its messages go to
-        <name>.err in the desktop's folder."""
+        <name>.err in the desktop's folder. With `guard` it runs under guard.py, for a
+        server that starts processes of its own."""
         read_end, write_end = os.pipe()
         try:
             with open(os.path.join(self.folder, f"{name}.err"), "wb") as err:
-                process = subprocess.Popen([arg.replace("{fd}", str(write_end)) for arg in args], env=env,
+                command = [arg.replace("{fd}", str(write_end)) for arg in args]
+                process = subprocess.Popen(guarded(command) if guard else command, env=env,
                                            pass_fds=(write_end,), stdin=subprocess.DEVNULL,
                                            stdout=subprocess.DEVNULL, stderr=err, preexec_fn=_die_with_parent)
-            _live.append(process)
+            if guard:
+                guarding(process)
+            else:
+                _live.append(process)
             os.close(write_end)
             write_end = -1
             try:
@@ -613,7 +680,7 @@ class Desktop(Scoped):
             wait_for(f'the screen to read "{expected}"', probe, timeout=timeout, interval=0.2)
         except HarnessError:
             raise HarnessError(f'Expected to read "{expected}" at {rect}, read "{seen[0]}" '
-                               f"(screenshots in {self.folder}; set E2E_KEEP=1 to keep them).") from None
+                               f"(screenshots in {self.folder}).") from None
         return seen[0]
 
 
@@ -649,19 +716,45 @@ class Session:
         return self.desktop.close_with_keys(self.program, self.window, *keys)
 
 
-class DesktopTestCase(unittest.TestCase):
+def _problems(result: Optional[unittest.TestResult]) -> int:
+    return len(result.failures) + len(result.errors) if result is not None else 0
+
+
+class SharedTestCase(unittest.TestCase):
+    """Tests sharing a desktop or compositor (a Scoped) that the class starts with
+    `share` in setUpClass and that ends after the last of them. When any of them
+    fails, or the class's set-up does, its folder is kept and its path printed."""
+
+    _any_failed = False
+
+    @classmethod
+    def share(cls, scoped):
+        """Starts `scoped` for the whole class and returns it."""
+        scoped.__enter__()  # a failed start keeps the folder itself
+        cls.addClassCleanup(cls._finish_shared, scoped)
+        return scoped
+
+    @classmethod
+    def _finish_shared(cls, scoped: Scoped) -> None:
+        # unittest marks a class whose setUpClass raised, before running its cleanups.
+        scoped.finish(failed=cls._any_failed or getattr(cls, "_classSetupFailed", False))
+
+    def run(self, result=None):
+        before = _problems(result)
+        result = super().run(result)
+        if _problems(result) > before:  # a failure or error of this test or one of its subtests
+            type(self)._any_failed = True
+        return result
+
+
+class DesktopTestCase(SharedTestCase):
     """Tests sharing one virtual desktop, started before the first and stopped after the last."""
 
     desktop: Desktop
 
     @classmethod
     def setUpClass(cls):
-        cls.desktop = Desktop()
-        cls.desktop.__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.__exit__(None, None, None)
+        cls.desktop = cls.share(Desktop())
 
     def assertClientScaled(self, desktop: Desktop, window: int, stored_outer: Rect) -> None:
         """The window's client area must be what remains of the stored outer bounds,
@@ -712,7 +805,7 @@ class DesktopTestCase(unittest.TestCase):
                          "no window may open when the form cannot be created")
         self.desktop.activate(box)
         self.desktop.key("Return")
-        self.assertEqual(program.wait(timeout=10), 1)
+        self.assertEqual(program.wait(timeout=10), 1, program.evidence())
 
 
 def run_tests(description: str, module: dict, **executables: str) -> None:

@@ -18,7 +18,6 @@ from __future__ import annotations
 
 import os
 import shutil
-import signal
 import subprocess
 from typing import Optional
 
@@ -29,7 +28,8 @@ TOOLS = ("kwin_wayland", "dbus-run-session")
 
 class KWinDesktop(harness.Desktop):
     """KWin with XWayland on a virtual output; programs and tools reach its X display.
-    A context manager that ends KWin, XWayland and the session bus on every way out."""
+    A context manager that ends KWin, XWayland and the session bus on every way out,
+    and the harness's guard ends them when the test process dies, even by SIGKILL."""
 
     def __init__(self, width: int = 1024, height: int = 768):
         super().__init__(width, height)
@@ -67,12 +67,13 @@ class KWinDesktop(harness.Desktop):
                        "XDG_RUNTIME_DIR": runtime, "KDE_DEBUG": "1"}
         command = ["dbus-run-session", "--", binary, "--virtual", "--xwayland",
                    "--width", str(self.width), "--height", str(self.height), "--exit-with-session", session]
+        # dbus-run-session's bus, KWin and XWayland do not get the parent-death
+        # signal; the harness's guard ends them all when it is ended or the test
+        # process dies, however it dies.
         with open(os.path.join(self.folder, "kwin.log"), "wb") as log:
-            # A session of its own, so that ending its group ends XWayland and the bus too.
-            self._kwin = subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL, stdout=log,
-                                          stderr=subprocess.STDOUT, start_new_session=True,
-                                          preexec_fn=harness._die_with_parent)
-        harness._live.append(self._kwin)
+            self._kwin = harness.guarding(subprocess.Popen(
+                harness.guarded(command), env=environment, stdin=subprocess.DEVNULL, stdout=log,
+                stderr=subprocess.STDOUT, preexec_fn=harness._die_with_parent))
 
         def display_known():
             if self._kwin.poll() is not None:
@@ -100,10 +101,5 @@ class KWinDesktop(harness.Desktop):
     def stop(self) -> None:
         super().stop()  # the programs
         if self._kwin is not None:
-            if self._kwin.poll() is None:
-                try:
-                    os.killpg(self._kwin.pid, signal.SIGTERM)
-                except ProcessLookupError:
-                    pass
-            harness._end(self._kwin)
+            harness._end(self._kwin)  # the guard ends the bus, KWin and XWayland
             self._kwin = None

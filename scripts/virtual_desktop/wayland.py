@@ -66,13 +66,17 @@ class Sway(harness.Scoped):
                        "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
         command = ["sway", "--config", config]
         if as_root:
-            command = ["setpriv", f"--reuid={UNPRIVILEGED}", f"--regid={UNPRIVILEGED}", "--clear-groups"] + command
+            # The change of user clears the parent-death signal, so setpriv sets it
+            # again after the change.
+            command = ["setpriv", f"--reuid={UNPRIVILEGED}", f"--regid={UNPRIVILEGED}", "--clear-groups",
+                       "--pdeathsig", "TERM"] + command
+        # Under the harness's guard, which ends Sway and anything Sway starts when
+        # the test process dies, however it dies.
         with open(os.path.join(self.folder, "sway.log"), "wb") as log:
-            self._process = subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL, stdout=log,
-                                             stderr=subprocess.STDOUT,
-                                             preexec_fn=harness._die_with_parent if self.cpus is None
-                                             else harness._on_cpus(self.cpus))
-        harness._live.append(self._process)
+            self._process = harness.guarding(subprocess.Popen(
+                harness.guarded(command), env=environment, stdin=subprocess.DEVNULL, stdout=log,
+                stderr=subprocess.STDOUT,
+                preexec_fn=harness._die_with_parent if self.cpus is None else harness._on_cpus(self.cpus)))
 
         def ready():
             if self._process.poll() is not None:

@@ -81,7 +81,7 @@ class AccessibilityTest(harness.DesktopTestCase):
         self.assertEqual([s.get_name() for s in of_role(nodes, Atspi.Role.STATUS_BAR)], ["    result"], tree)
         self.assertEqual([label.get_name() for label in of_role(nodes, Atspi.Role.LABEL)], ["Input", "Expression"],
                          tree)
-        self.assertEqual(session.close("alt+F4"), 0)
+        self.assertEqual(session.close("alt+F4"), 0, session.program.evidence())
 
     def test_quorrin_verdict_changes_are_announced(self):
         session, app, frame = self.start(QUORRIN, "Quorrin")
@@ -114,7 +114,7 @@ class AccessibilityTest(harness.DesktopTestCase):
         box = Atspi.Component.get_extents(button, Atspi.CoordType.SCREEN)
         self.desktop.click(box.x + box.width // 2, box.y + box.height // 2)
         expect_announcement("REJECTED")
-        self.assertEqual(session.close("alt+F4"), 0)
+        self.assertEqual(session.close("alt+F4"), 0, session.program.evidence())
 
     def test_quorrin_verdict_is_spoken_after_evaluate(self):
         session, app, frame = self.start(QUORRIN, "Quorrin")
@@ -148,14 +148,14 @@ class AccessibilityTest(harness.DesktopTestCase):
         harness.wait_for("the neutral caption", neutral, timeout=10)
         atspi_tree.pump(0.5)
         self.assertEqual(spoken(), [], "editing should announce nothing")
-        self.assertEqual(session.close("alt+F4"), 0)
+        self.assertEqual(session.close("alt+F4"), 0, session.program.evidence())
 
     def test_mabble_is_one_empty_window(self):
         session, app, frame = self.start(MABBLE, "Mabble")
         below = list(atspi_tree.walk(frame))[1:]
         self.assertEqual({node.get_role_name() for node in below}, {"filler"},
                          "the empty window should hold nothing but its client area:\n" + atspi_tree.dump(app))
-        self.assertEqual(session.close("alt+F4"), 0)
+        self.assertEqual(session.close("alt+F4"), 0, session.program.evidence())
 
 
 if __name__ == "__main__":

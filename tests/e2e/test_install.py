@@ -194,17 +194,12 @@ class ValidatorTest(unittest.TestCase):
                     self.assertEqual(done.returncode, 0, output)
 
 
-class InstalledProgramTest(unittest.TestCase):
+class InstalledProgramTest(harness.SharedTestCase):
     """Each installed program on Xvfb with no window manager."""
 
     @classmethod
     def setUpClass(cls):
-        cls.desktop = harness.Desktop(window_manager=False)
-        cls.desktop.__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.__exit__(None, None, None)
+        cls.desktop = cls.share(harness.Desktop(window_manager=False))
 
     def icon_sizes(self, window: int) -> list[tuple[int, int]]:
         out = self.desktop.tool(["xprop", "-len", "100000000", "-id", str(window), "_NET_WM_ICON"],
@@ -227,7 +222,7 @@ class InstalledProgramTest(unittest.TestCase):
                 # WM_CLASS is instance then class; docks match the class to StartupWMClass.
                 self.assertEqual(self.wm_class(window), [program, entry["StartupWMClass"]])
                 self.desktop.close_window(window)
-                self.assertEqual(running.wait(timeout=10), 0, running.output())
+                self.assertEqual(running.wait(timeout=10), 0, running.evidence())
 
 
 def main() -> None:

@@ -13,7 +13,6 @@ from __future__ import annotations
 import collections
 import os
 import sys
-import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "virtual_desktop"))
 import harness  # noqa: E402
@@ -27,15 +26,11 @@ MABBLE = ""
 RUNS = int(os.environ.get("KWIN_RUNS", "20"))
 
 
-class KWinPlacementTest(unittest.TestCase):
+class KWinPlacementTest(harness.SharedTestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.desktop = kwin.KWinDesktop().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.__exit__(None, None, None)
+        cls.desktop = cls.share(kwin.KWinDesktop())
 
     def test_the_frame_opens_at_the_stored_place_every_time(self):
         for executable, stored in ((QUORRIN, QUORRIN_OUTER), (MABBLE, MABBLE_OUTER)):
@@ -47,7 +42,7 @@ class KWinPlacementTest(unittest.TestCase):
                     window = self.desktop.find_window("Form1", program)
                     places[self.desktop.wait_settled(window)] += 1
                     self.desktop.close_window(window)
-                    self.assertEqual(program.wait(), 0, program.output())
+                    self.assertEqual(program.wait(), 0, program.evidence())
                 self.assertEqual(places, {stored: RUNS},
                                  f"{name}: the outer rectangles (frame included) of {RUNS} runs under KWin; "
                                  f"every one must be the stored {stored}")

@@ -71,7 +71,7 @@ class MabbleWindowTest(harness.DesktopTestCase):
         # The window title is the caption; the program's title, from its file
         # name, is what the window shows when minimised.
         self.assertEqual(session.icon_name(), "Mabble")
-        self.assertEqual(session.close("alt+F4"), 0)
+        self.assertEqual(session.close("alt+F4"), 0, session.program.evidence())
 
     def test_keys_and_clicks_change_nothing(self):
         session = self.start()
@@ -91,7 +91,7 @@ class MabbleWindowTest(harness.DesktopTestCase):
                 self.assertTrue(session.program.running(), "Mabble ended")
                 self.assertEqual(self.desktop.outer_rect(session.window), STORED_OUTER)
                 self.assertPlainButtonFace(session)
-        self.assertEqual(session.close("alt+F4"), 0)
+        self.assertEqual(session.close("alt+F4"), 0, session.program.evidence())
 
     def test_no_scroll_bars_however_small_or_large(self):
         session = self.start()
@@ -101,7 +101,7 @@ class MabbleWindowTest(harness.DesktopTestCase):
                                    str(height)], check=False)
                 self.desktop.wait_settled(session.window)
                 self.assertPlainButtonFace(session)
-        self.assertEqual(session.close("alt+F4"), 0)
+        self.assertEqual(session.close("alt+F4"), 0, session.program.evidence())
 
     def test_minimise_maximise_and_restore(self):
         session = self.start()
@@ -118,7 +118,7 @@ class MabbleWindowTest(harness.DesktopTestCase):
         self.assertPlainButtonFace(session)
         self.desktop.tool(["wmctrl", "-i", "-r", window, "-b", "remove,maximized_vert,maximized_horz"])
         self.assertEqual(self.desktop.wait_settled(session.window), STORED_OUTER)
-        self.assertEqual(session.close("alt+F4"), 0)
+        self.assertEqual(session.close("alt+F4"), 0, session.program.evidence())
 
     def test_closing_in_any_way_ends_with_exit_code_0(self):
         for way in ("alt+F4", "close button", "window menu Close"):
@@ -137,7 +137,7 @@ class MabbleWindowTest(harness.DesktopTestCase):
                     # What the Close item of a window or task bar menu sends.
                     self.desktop.tool(["wmctrl", "-i", "-c", hex(session.window)])
                     code = session.program.wait(timeout=10)
-                self.assertEqual(code, 0, session.program.output())
+                self.assertEqual(code, 0, session.program.evidence())
                 self.assertTrue(self.desktop.window_gone(session.window))
 
     def test_scaled_desktops_scale_the_whole_window(self):
@@ -150,7 +150,7 @@ class MabbleWindowTest(harness.DesktopTestCase):
                 self.addCleanup(session.program.end)
                 self.assertClientScaled(desktop, session.window, STORED_OUTER)
                 self.assertPlainButtonFace(session)
-                self.assertEqual(session.close("alt+F4"), 0)
+                self.assertEqual(session.close("alt+F4"), 0, session.program.evidence())
 
     def test_denser_screen_with_qt_scaling_off_keeps_stored_place_and_size(self):
         # A user who turns Qt's scaling off gets the stored place and outer size in
@@ -161,7 +161,7 @@ class MabbleWindowTest(harness.DesktopTestCase):
         session = self.start(environment={"QT_ENABLE_HIGHDPI_SCALING": "0"})
         self.assertEqual(session.outer, STORED_OUTER)
         self.assertPlainButtonFace(session)
-        self.assertEqual(session.close("alt+F4"), 0)
+        self.assertEqual(session.close("alt+F4"), 0, session.program.evidence())
 
     def test_without_a_display_exit_code_1_and_one_line(self):
         self.assertNoPlatformStartFails(MABBLE)
@@ -172,10 +172,10 @@ class MabbleWindowTest(harness.DesktopTestCase):
         self.desktop.tool(["xdotool", "windowsize", "--sync", str(first.window), "300", "200"], check=False)
         moved = self.desktop.wait_settled(first.window)
         self.assertNotEqual(moved, STORED_OUTER)
-        self.assertEqual(first.close("alt+F4"), 0)
+        self.assertEqual(first.close("alt+F4"), 0, first.program.evidence())
         second = self.start()
         self.assertEqual(second.outer, STORED_OUTER)
-        self.assertEqual(second.close("alt+F4"), 0)
+        self.assertEqual(second.close("alt+F4"), 0, second.program.evidence())
 
     def test_several_copies_run_at_once(self):
         sessions = [self.start(), self.start()]
@@ -183,9 +183,9 @@ class MabbleWindowTest(harness.DesktopTestCase):
         for session in sessions:
             self.assertEqual(session.outer, STORED_OUTER)
         # Closing one leaves the other running.
-        self.assertEqual(sessions[0].close("alt+F4"), 0)
+        self.assertEqual(sessions[0].close("alt+F4"), 0, sessions[0].program.evidence())
         self.assertTrue(sessions[1].program.running())
-        self.assertEqual(sessions[1].close("alt+F4"), 0)
+        self.assertEqual(sessions[1].close("alt+F4"), 0, sessions[1].program.evidence())
 
     def test_title_comes_from_the_file_name(self):
         folder = tempfile.mkdtemp(prefix="mabble-names-")
@@ -197,7 +197,7 @@ class MabbleWindowTest(harness.DesktopTestCase):
                 session = self.start(copy)
                 self.assertEqual(session.icon_name(), title)
                 self.assertEqual(session.outer, STORED_OUTER)
-                self.assertEqual(session.close("alt+F4"), 0)
+                self.assertEqual(session.close("alt+F4"), 0, session.program.evidence())
 
     def test_missing_form_description_gives_application_error_and_exit_code_1(self):
         self.assertStartupFails(NO_FORM, "TForm1", "not found")

@@ -30,7 +30,7 @@ class QuorrinWindowTest(harness.DesktopTestCase):
         session.expect_verdict("result")
         session.press_button()
         session.expect_verdict("ACCEPTED")
-        self.assertEqual(session.close("alt+F4"), 0)
+        self.assertEqual(session.close("alt+F4"), 0, session.program.evidence())
 
     def test_scaled_desktops_scale_the_whole_window(self):
         # GNOME and KDE announce 200 % and 150 % as Xft.dpi 192 and 144: the window,
@@ -52,7 +52,7 @@ class QuorrinWindowTest(harness.DesktopTestCase):
                 session.press_button()
                 session.expect_verdict("ACCEPTED")
                 desktop.save_area(session.outer, os.path.join(desktop.folder, f"quorrin-{dpi}.png"))
-                self.assertEqual(session.close("alt+F4"), 0)
+                self.assertEqual(session.close("alt+F4"), 0, session.program.evidence())
 
     def test_without_a_display_exit_code_1_and_one_line(self):
         self.assertNoPlatformStartFails(QUORRIN)
@@ -89,7 +89,7 @@ class QuorrinWindowTest(harness.DesktopTestCase):
                         self.desktop.key(*keys)
                 session.expect_verdict(expected)
                 self.assertTrue(session.program.running(), "Quorrin ended")
-        self.assertEqual(session.close("alt+F4"), 0)
+        self.assertEqual(session.close("alt+F4"), 0, session.program.evidence())
 
     def test_closing_ends_with_exit_code_0(self):
         for way in ("alt+F4", "close button", "window manager close request"):
@@ -110,7 +110,7 @@ class QuorrinWindowTest(harness.DesktopTestCase):
                     # What the Close item of a window menu or task bar sends.
                     self.desktop.tool(["wmctrl", "-i", "-c", hex(session.window)])
                     code = session.program.wait(timeout=10)
-                self.assertEqual(code, 0)
+                self.assertEqual(code, 0, session.program.evidence())
                 self.assertTrue(self.desktop.window_gone(session.window))
 
     def test_refused_expression_shows_error_box_and_carries_on(self):
@@ -138,7 +138,7 @@ class QuorrinWindowTest(harness.DesktopTestCase):
         self.desktop.type("*d")
         session.press_button()
         session.expect_verdict("ACCEPTED")
-        self.assertEqual(session.close("alt+F4"), 0)
+        self.assertEqual(session.close("alt+F4"), 0, session.program.evidence())
 
     def test_small_window_scrolls_and_moves_no_control(self):
         session = self.start()
@@ -162,7 +162,7 @@ class QuorrinWindowTest(harness.DesktopTestCase):
             with self.subTest(scroll_bar=where):
                 self.assertGreater(self.desktop.colour_count(self.desktop.grab(strip)), 1,
                                    f"no scroll bar at the {where} edge")
-        self.assertEqual(session.close("alt+F4"), 0)
+        self.assertEqual(session.close("alt+F4"), 0, session.program.evidence())
 
     def test_missing_form_description_gives_exit_code_1(self):
         self.assertStartupFails(NO_FORM, "TForm1", "not found")

@@ -21,7 +21,6 @@ from __future__ import annotations
 
 import os
 import sys
-import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "virtual_desktop"))
 import harness  # noqa: E402
@@ -36,24 +35,20 @@ CLOSES = 20
 EXIT_SECONDS = 10.0 if "ASAN_OPTIONS" in os.environ else 1.0
 
 
-class WaylandCloseTest(unittest.TestCase):
+class WaylandCloseTest(harness.SharedTestCase):
 
     @classmethod
     def setUpClass(cls):
         cpus = sorted(os.sched_getaffinity(0))
         apart = len(cpus) >= 2
-        cls.sway = wayland.Sway(cpus={cpus[0]} if apart else None).__enter__()
+        cls.sway = cls.share(wayland.Sway(cpus={cpus[0]} if apart else None))
         cls.programs = wayland.WaylandPrograms(cls.sway, cpus={cpus[1]} if apart else None)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.sway.__exit__(None, None, None)
 
     def test_closing_from_the_compositor_ends_the_program_every_time(self):
         for executable in (QUORRIN, MABBLE):
             name = os.path.basename(executable)
             with self.subTest(program=name):
-                outcomes = []
+                outcomes, evidence = [], []
                 for run in range(1, CLOSES + 1):
                     program = self.programs.run(executable)
                     self.addCleanup(program.end)
@@ -62,7 +57,8 @@ class WaylandCloseTest(unittest.TestCase):
                         # Sway draws no frame for the client here, so the surface is the
                         # whole stored outer size.
                         self.sway.screenshot(os.path.join(self.sway.folder, f"{name.lower()}-wayland.png"))
-                        self.assertEqual(node["window_rect"]["width"], 428 if executable == QUORRIN else 696)
+                        self.assertEqual(node["window_rect"]["width"], 428 if executable == QUORRIN else 696,
+                                         program.evidence())
                     reader = wayland.starve_display_reader(program)
                     self.sway.close(program)
                     code, seconds = wayland.wait_exit(program, EXIT_SECONDS)
@@ -70,13 +66,16 @@ class WaylandCloseTest(unittest.TestCase):
                         wayland.restore_scheduling(reader)
                         code, more = wayland.wait_exit(program, EXIT_SECONDS)
                         seconds += more
+                    if code != 0:
+                        evidence.append(f"run {run}: {program.evidence()}")  # before the end, while it hangs
                     if code is None:
                         program.end()
                     outcomes.append((run, code, round(seconds, 2)))
                 failed = [outcome for outcome in outcomes if outcome[1] != 0]
                 self.assertEqual(failed, [], f"{name}: runs that did not end with exit code 0 within "
                                  f"{EXIT_SECONDS:g} s of the compositor's close, or of its reader thread's normal "
-                                 f"scheduling (run, exit code or None for still running, seconds): {failed}")
+                                 f"scheduling (run, exit code or None for still running, seconds): {failed}\n"
+                                 + "\n".join(evidence))
         self.assertFalse(self.sway.windows(), "no window may be left on the compositor")
 
 
