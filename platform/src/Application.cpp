@@ -61,8 +61,8 @@ TApplication::TApplication(int& argc, char** argv) : d(std::make_unique<Private>
 TApplication::~TApplication() {
   DestroyForms();
   // The compositor answers the windows' destruction before Qt's Wayland
-  // connection goes (see SettleWaylandConnection); half a second at most, so
-  // the program still ends promptly should it not answer.
+  // connection goes (see WaylandConnection.h); half a second at most, so the
+  // program still ends promptly should it not answer, which is logged.
   if (d->ownApplication) SettleWaylandConnection(500);
   if (Application == this) {
     Application = nullptr;
