@@ -4,6 +4,7 @@
 #include "platform/Graphics.h"
 #include "platform/Identity.h"
 #include "platform/Startup.h"
+#include "platform/Translations.h"
 
 #include <QApplication>
 #include <QEvent>
