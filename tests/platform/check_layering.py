@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""The toolkit's rule, as the README states it: inside platform/, each file uses
-only those listed below it. Checked on the sources for what can be read off
-them:
+"""The toolkit's rule, as the architecture page (docs/architecture.md, or README.md
+in a tree without it) states it: inside platform/, each file uses only those
+listed below it. Checked on the sources for what can be read off them:
 
-- every file of the toolkit is one of the pieces the README lists;
+- every file of the toolkit is one of the pieces the page lists;
 - a file includes the toolkit's headers only of its own piece and of pieces
   listed below it;
 - a file names no class, and no published property, of a piece listed above
@@ -20,17 +20,23 @@ import re
 import sys
 
 root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
-readme = root / "README.md"
 platform = root / "platform"
 
-# The pieces in the README's order, top first: the lines of the code block
-# that follows "Inside `platform/`" and starts each with a piece's name.
-text = readme.read_text(encoding="utf-8")
+# The page that lists the pieces: the architecture page where the tree has one,
+# else the README.
+page = root / "docs" / "architecture.md"
+if not page.is_file():
+    page = root / "README.md"
+listing = page.relative_to(root).as_posix()
+
+# The pieces in the page's order, top first: the lines of the code block that
+# follows "Inside `platform/`" and starts each with a piece's name.
+text = page.read_text(encoding="utf-8")
 start = text.find("Inside `platform/`")
 block = re.search(r"```\n(.*?)```", text[start:], re.S) if start >= 0 else None
 if not block:
-    sys.exit("error: README.md has no list of the toolkit's pieces after \"Inside `platform/`\"; "
-             "restore it, one piece a line, top first")
+    sys.exit("error: %s has no list of the toolkit's pieces after \"Inside `platform/`\"; "
+             "restore it, one piece a line, top first" % listing)
 pieces = [m.group(1) for m in re.finditer(r"^(\w+)\s", block.group(1), re.M)]
 rank = {piece: i for i, piece in enumerate(pieces)}
 
@@ -41,8 +47,8 @@ problems = []
 files = sorted(p for p in platform.glob("**/*") if p.suffix in (".h", ".cpp") and p.parent.name != "tools")
 for path in files:
     if path.stem not in rank and path.stem not in gathering:
-        problems.append("%s: not among the pieces README.md lists under \"Inside `platform/`\"; "
-                        "add a line for it there, placed above every piece it uses" % path.relative_to(root))
+        problems.append("%s: not among the pieces %s lists under \"Inside `platform/`\"; "
+                        "add a line for it there, placed above every piece it uses" % (path.relative_to(root), listing))
 
 
 def strip_comments(source):
@@ -74,14 +80,15 @@ for path in files:
         if include:
             used = include.group(1)
             if used in rank and rank[used] < own:
-                problems.append("%s: %s includes %s, which README.md lists above it; use it only from pieces "
-                                "listed above %s, or move what is needed below %s" % (where, piece, used, used, piece))
+                problems.append("%s: %s includes %s, which %s lists above it; use it only from pieces listed "
+                                "above %s, or move what is needed below %s" % (where, piece, used, listing, used,
+                                                                                piece))
             continue
         for literal in re.findall(r'"((?:[^"\\]|\\.)*)"', line):
             if literal in above:
-                problems.append("%s: %s names \"%s\" of %s, which README.md lists above it; reach it through a "
+                problems.append("%s: %s names \"%s\" of %s, which %s lists above it; reach it through a "
                                 "typed interface declared below %s instead" % (where, piece, literal, above[literal],
-                                                                               piece))
+                                                                               listing, piece))
 
 for problem in problems:
     print(problem)
