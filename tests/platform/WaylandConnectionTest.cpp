@@ -1,7 +1,7 @@
 // The wait for the Wayland compositor as the program ends: what ends it, and
 // what it says when the compositor never answers. The round trips here are
-// scripted; the real one is driven under a real compositor by
-// tests/e2e/test_wayland.py.
+// scripted; the real one runs under Sway in tests/e2e/test_wayland.py (answered)
+// and tests/e2e/test_wayland_unanswered.py (held back until the time-out).
 
 #include "WaylandConnection.h"
 
@@ -77,8 +77,8 @@ private slots:
     QTest::newRow("connection lost at once")
         << std::vector{State::ConnectionLost} << 60000 << SettleResult::ConnectionLost << 1;
     QTest::newRow("connection lost while waiting")
-        << std::vector{State::Waiting, State::ConnectionLost, State::Answered} << 60000
-        << SettleResult::ConnectionLost << 2;
+        << std::vector{State::Waiting, State::ConnectionLost, State::Answered} << 60000 << SettleResult::ConnectionLost
+        << 2;
   }
   void endsAtTheAnswerOrALostConnection() {
     QFETCH(std::vector<State>, script);
