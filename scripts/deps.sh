@@ -28,8 +28,9 @@ usage() {
 # group <name>: the packages of one group, one word each.
 group() {
   case "$1" in
-    # The compiler, CMake and Qt's development files. The toolkit uses Qt's
-    # private GUI headers for accessibility and the Wayland connection;
+    # The compiler, CMake and Qt's development files. Qt's private GUI headers
+    # switch accessibility on in the accessibility tests, and give the toolkit
+    # the Wayland connection on Qt before 6.5 (6.5 made it public);
     # rsvg-convert renders the programs' icons at build time.
     build) echo g++ cmake make pkg-config qt6-base-dev qt6-base-dev-tools qt6-base-private-dev librsvg2-bin ;;
     # What the built programs need to start: Qt's platform plugins (xcb,

@@ -4,6 +4,7 @@
 #include "platform/Graphics.h"
 #include "platform/Identity.h"
 #include "platform/Startup.h"
+#include "platform/Translations.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -61,8 +62,8 @@ TApplication::TApplication(int& argc, char** argv) : d(std::make_unique<Private>
 TApplication::~TApplication() {
   DestroyForms();
   // The compositor answers the windows' destruction before Qt's Wayland
-  // connection goes (see SettleWaylandConnection); half a second at most, so
-  // the program still ends promptly should it not answer.
+  // connection goes (see WaylandConnection.h); half a second at most, so the
+  // program still ends promptly should it not answer, which is logged.
   if (d->ownApplication) SettleWaylandConnection(500);
   if (Application == this) {
     Application = nullptr;

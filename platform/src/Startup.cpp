@@ -3,10 +3,7 @@
 #include "WaylandConnection.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QPointer>
 #include <QRegularExpression>
-#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -215,21 +212,4 @@ QString PlatformFailureMessage(const QString& program, const PlatformEnvironment
              "the Qt platform \"%1\" could not be started; set QT_QPA_PLATFORM to another "
              "platform%2, or unset it.")
              .arg(failedName, installed.isEmpty() ? QString() : QStringLiteral(" (installed: %1)").arg(installed));
-}
-
-bool InstallQtTranslations(const QLocale& locale) {
-  static QPointer<QTranslator> installed;
-  if (installed) {
-    QCoreApplication::removeTranslator(installed);
-    delete installed.data();
-  }
-  // The C locale asks for Qt's texts as they are written: nothing to look for.
-  if (locale.language() == QLocale::C) return false;
-  auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
-  if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    return false;
-  installed = translator.release();
-  QCoreApplication::installTranslator(installed);
-  return true;
 }

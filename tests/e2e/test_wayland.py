@@ -1,7 +1,7 @@
 """Both programs on native Wayland, under a real compositor (headless Sway).
 
 Closing a program's window from the compositor must end the program with exit code 0
-at once, every time: with Qt 6.4 the program could instead wait for ever while Qt tore
+at once, every time: with Qt 6.4 and 6.8 alike the program could instead wait for ever while Qt tore
 its Wayland connection down. That happens when Qt's reader of the connection's main
 queue gets no processor time between the main thread's last read and the teardown,
 which a quiet machine rarely gives (a few closes in a hundred, or none). So the test

@@ -1,11 +1,10 @@
 #pragma once
 // How a program starts Qt: the Qt platform it starts on (and what it says when
-// none can start), what Qt logs meanwhile, and Qt's own texts in the desktop's
-// language. TApplication uses them when it starts; they are here on their own
-// so that they can be tested without starting anything.
+// none can start) and what Qt logs meanwhile. TApplication uses them when it
+// starts; they are here on their own so that they can be tested without
+// starting anything.
 
 #include <QByteArray>
-#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -73,10 +72,3 @@ public:
   StartupLogCapture(const StartupLogCapture&) = delete;
   StartupLogCapture& operator=(const StartupLogCapture&) = delete;
 };
-
-// Installs Qt's own catalogue ("qtbase", from Qt's translations folder) for
-// `locale`, so the texts Qt itself shows (an edit's context menu and its
-// shortcuts, a message box's buttons) read in the desktop's language. Only
-// the latest catalogue installed this way stays installed. Returns false,
-// and leaves Qt's texts in English, when there is no catalogue for the locale.
-bool InstallQtTranslations(const QLocale& locale);
