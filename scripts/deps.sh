@@ -125,4 +125,7 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
 fi
 "${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The downloaded archives are deleted once installed, as apt (not apt-get) does:
+# they would only take disk space.
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+  -o APT::Keep-Downloaded-Packages=false "${missing[@]}"
