@@ -238,6 +238,20 @@ run_job() {
   return "$status"
 }
 
+# "the tree now has 705 packages and 2.9 GB"
+tree_figures() {
+  local packages megabytes
+  packages=$(chroot "$tree" dpkg-query -W -f '.\n' 2>/dev/null | wc -l || true)
+  megabytes=$(du -sxm "$tree" 2>/dev/null | cut -f1 || true)
+  if [ -z "$megabytes" ]; then
+    echo "the tree now has $packages packages (du could not measure it)"
+  elif ((megabytes >= 1024)); then
+    echo "the tree now has $packages packages and $((megabytes / 1024)).$((megabytes % 1024 * 10 / 1024)) GB"
+  else
+    echo "the tree now has $packages packages and $megabytes MB"
+  fi
+}
+
 step="making the Debian 13 system with $debootstrap"
 echo "Debian 13: making a minimal system in $tree from $mirror"
 start=$SECONDS
@@ -250,7 +264,7 @@ if ! run_job --mount -- "$debootstrap" --variant=minbase --include=ca-certificat
   fail "debootstrap could not make a Debian 13 system from $mirror (its last lines are above)."
 fi
 rm -f "$tree.debootstrap.log"
-echo "Debian 13: system made in $((SECONDS - start)) s"
+echo "Debian 13: system made in $((SECONDS - start)) s; $(tree_figures)"
 
 step="mounting the system's file systems in the tree"
 # The tree's root a mount point, as a system's / is: the commands run in it can
@@ -315,12 +329,13 @@ in_tree() {
 }
 
 # run_command <command...>: runs it in the tree's copy of the project, then
-# says how long it took.
+# says how long it took and what the tree has become.
 run_command() {
   local start=$SECONDS status=0
   step="running $* in the tree"
   in_tree "$@" || status=$?
-  echo "Debian 13: $* took $((SECONDS - start)) s"
+  step="measuring the tree"
+  echo "Debian 13: $* took $((SECONDS - start)) s; $(tree_figures)"
   return "$status"
 }
 
@@ -335,7 +350,7 @@ if ((${#setup[@]})); then
     fail "the packages could not be installed on Debian 13 (${setup[*]} failed; its last lines are above)."
   }
   rm -f "$tree.packages.log"
-  echo "Debian 13: packages installed in $((SECONDS - start)) s"
+  echo "Debian 13: packages installed in $((SECONDS - start)) s; $(tree_figures)"
 fi
 
 if (($#)); then
