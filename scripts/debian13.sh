@@ -16,7 +16,7 @@
 # For tests of this script (tests/scripts/), two replacements:
 #   DEBIAN13_DEBOOTSTRAP=PROGRAM   called with debootstrap's arguments instead of
 #                                  debootstrap, which is then not installed
-#   DEBIAN13_SETUP='COMMAND ARGS'  what runs in the tree before anything else
+#   DEBIAN13_SETUP='COMMAND LINE'  what bash runs in the tree before anything else
 #                                  (default: scripts/deps.sh format); empty: nothing
 #
 # Every step that can take long (debootstrap, the copy, each command in the
@@ -340,14 +340,14 @@ run_command() {
 }
 
 # The packages the commands below need, installed before anything is built.
-read -ra setup <<<"${DEBIAN13_SETUP-scripts/deps.sh format}"
-if ((${#setup[@]})); then
-  step="installing the packages in the tree (${setup[*]})"
+setup=${DEBIAN13_SETUP-scripts/deps.sh format}
+if [ -n "$setup" ]; then
+  step="installing the packages in the tree ($setup)"
   start=$SECONDS
-  in_tree "${setup[@]}" >"$tree.packages.log" 2>&1 || {
+  in_tree bash -c "$setup" >"$tree.packages.log" 2>&1 || {
     tail -n 30 "$tree.packages.log" >&2
     rm -f "$tree.packages.log"
-    fail "the packages could not be installed on Debian 13 (${setup[*]} failed; its last lines are above)."
+    fail "the packages could not be installed on Debian 13 ($setup failed; its last lines are above)."
   }
   rm -f "$tree.packages.log"
   echo "Debian 13: packages installed in $((SECONDS - start)) s; $(tree_figures)"
