@@ -42,13 +42,18 @@ STOP_SECONDS = 10
 READY_SECONDS = 30
 
 # Called with debootstrap's arguments (... SUITE TARGET MIRROR): copies the
-# small tree, then, with FAKE_HANG set, starts a child that leaves its session
-# and waits on another, as a debootstrap stopped half-way would still be busy.
+# small tree, then, with FAKE_FAIL set, fails; with FAKE_HANG set, starts a
+# child that leaves its session and waits on another, as a debootstrap stopped
+# half-way would still be busy.
 FAKE_DEBOOTSTRAP = """#!/bin/bash
 set -eu
 target=${@: -2:1}
 cp -a "$FAKE_TEMPLATE/." "$target/"
 touch "$FAKE_MARKS/made"
+if [ -n "${FAKE_FAIL:-}" ]; then
+  echo "fake debootstrap: failing as asked" >&2
+  exit 1
+fi
 if [ -n "${FAKE_HANG:-}" ]; then
   setsid -f sleep 600
   sleep 600 &
@@ -388,6 +393,29 @@ class Debian13Script(unittest.TestCase):
                         self.tidy(proc, tree)
         finally:
             subprocess.run(["umount", outside], check=False)
+
+    def test_a_failing_step_says_so_and_leaves_nothing(self):
+        tree = os.path.join(self.case, "d13")
+        # step: (what the run is given, the status, what the output must say)
+        failures = {
+            "making the tree": (dict(FAKE_FAIL="1"), ["true"], 1,
+                                ["fake debootstrap: failing as asked", "debootstrap could not make"]),
+            "installing the packages": (dict(setup="echo 'no such package' >&2; exit 100"), ["true"], 1,
+                                        ["\nno such package\n", "the packages could not be installed"]),
+            "the command": ({}, ["bash", "-c", "exit 3"], 3, ["bash -c exit 3 took"]),
+        }
+        for step, (extra, command, status, said) in failures.items():
+            with self.subTest(step=step):
+                proc = self.start(tree, command, **extra)
+                try:
+                    returned = self.finish(proc, READY_SECONDS)
+                    self.assert_nothing_left(tree)
+                    output = self.read_output()
+                    self.assertEqual(returned, status, output)
+                    for words in said:
+                        self.assertIn(words, output)
+                finally:
+                    self.tidy(proc, tree)
 
     def test_missing_tracked_files_are_named_and_the_copy_goes_on(self):
         listing = "shopt -s globstar; printf 'copied: %s\\n' **"
