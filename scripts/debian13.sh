@@ -222,7 +222,10 @@ tree=$(realpath -e -- "$tree")
 # run_job [unshare options...] -- command...: runs the command in a PID
 # namespace of its own, in the background (bash runs a trap only once the
 # command in the foreground has ended, but interrupts a wait), with this
-# script's standard input.
+# script's standard input. bash starts a command in the background with SIGINT
+# and SIGQUIT ignored, and a program cannot undo that for signals ignored when
+# it started (a bash script in the tree could not trap Ctrl+C): env gives them
+# back their default action.
 run_job() {
   local options=()
   while [ "$1" != -- ]; do
@@ -230,7 +233,7 @@ run_job() {
     shift
   done
   shift
-  unshare --pid --fork --kill-child "${options[@]}" "$@" <&0 3>&- 4>&- &
+  env --default-signal=INT,QUIT unshare --pid --fork --kill-child "${options[@]}" "$@" <&0 3>&- 4>&- &
   job=$!
   local status=0
   wait "$job" || status=$?
