@@ -417,6 +417,21 @@ class Debian13Script(unittest.TestCase):
                 finally:
                     self.tidy(proc, tree)
 
+    def test_a_command_in_the_tree_can_catch_ctrl_c(self):
+        """Commands started in the background by bash ignore SIGINT from the start,
+        which no program can undo: the tree's commands must not inherit that."""
+        tree = os.path.join(self.case, "d13")
+        catch = 'trap "echo caught SIGINT; exit 0" INT; kill -INT $$; sleep 1; echo SIGINT was ignored; exit 1'
+        proc = self.start(tree, ["bash", "-c", catch])
+        try:
+            returned = self.finish(proc, READY_SECONDS)
+            output = self.read_output()
+            self.assertRegex(output, r"(?m)^caught SIGINT$")
+            self.assertEqual(returned, 0, output)
+            self.assert_nothing_left(tree)
+        finally:
+            self.tidy(proc, tree)
+
     def test_missing_tracked_files_are_named_and_the_copy_goes_on(self):
         listing = "shopt -s globstar; printf 'copied: %s\\n' **"
         for missing in (["zz-last"], ["m-middle"], ["a-first", "zz-last"]):
