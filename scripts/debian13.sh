@@ -3,8 +3,9 @@
 # any Debian) machine: makes a new minimal Debian 13 tree with debootstrap, from
 # the Debian mirror this machine's apt sources name, copies the project's files
 # into it and runs, as root inside it, what a new user and CI would: the format
-# check, ./test and the package check. Every mount is undone and the tree removed on every way
-# out (success, failure, Ctrl+C), so each run starts from nothing.
+# check, ./test and the package check. Each run starts from nothing, and on
+# every way out (success, failure, Ctrl+C, SIGTERM) whatever still runs in the
+# tree is ended, everything mounted under it is unmounted and the tree removed.
 #
 #   scripts/debian13.sh                     the format check, ./test, scripts/package.sh
 #   scripts/debian13.sh ./run               any other command, run in the tree's copy
@@ -12,7 +13,20 @@
 #                                           a new folder under /var/tmp; must not exist)
 #   DEBIAN13_MIRROR=http://... scripts/debian13.sh  another mirror than the apt sources'
 #
-# Needs root (debootstrap, chroot and mount do) and debootstrap, which
+# For tests of this script (tests/scripts/), two replacements:
+#   DEBIAN13_DEBOOTSTRAP=PROGRAM   called with debootstrap's arguments instead of
+#                                  debootstrap, which is then not installed
+#   DEBIAN13_SETUP='COMMAND LINE'  what bash runs in the tree before anything else
+#                                  (default: scripts/deps.sh format); empty: nothing
+#
+# Every step that can take long (debootstrap, the copy, each command in the
+# tree) runs in a PID namespace of its own, in the background: a signal is acted
+# on at once, and ending the namespace's first process ends every process in
+# it, including those that left their parent. Each command in the tree also gets
+# a mount namespace and a /proc of its own, so its process numbers are the ones
+# its /proc shows.
+#
+# Needs root (debootstrap, chroot, mount and unshare do) and debootstrap, which
 # scripts/deps.sh debian13 installs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,7 +37,11 @@ fail() {
 }
 
 [ "$(id -u)" -eq 0 ] || fail "the Debian 13 stage needs root for debootstrap, chroot and mount; run it as root (sudo $0)."
-"$root/scripts/deps.sh" debian13
+debootstrap=${DEBIAN13_DEBOOTSTRAP:-}
+if [ -z "$debootstrap" ]; then
+  "$root/scripts/deps.sh" debian13
+  debootstrap=debootstrap
+fi
 
 # The first Debian archive named in the apt sources (deb822 .sources files or
 # one-line .list files), leaving out the security archive.
@@ -44,61 +62,227 @@ mirror=${DEBIAN13_MIRROR:-$(mirror_from_apt_sources)}
 [ -n "$mirror" ] ||
   fail "found no Debian mirror in /etc/apt/sources.list or /etc/apt/sources.list.d/; name one with DEBIAN13_MIRROR=http://<mirror>/debian."
 
-tree=${DEBIAN13_DIR:-}
-if [ -z "$tree" ]; then
-  mkdir -p /var/tmp
-  tree=$(mktemp -d /var/tmp/debian13.XXXXXX)
+# The tree, once this script has made it, by its one canonical path (no
+# symbolic link, no "." or "..", no trailing slash): the mounts, the check of
+# what is mounted under it and its removal all use this spelling.
+tree=
+step="preparing"
+job= # the unshare process of the step running in the background, if any
+
+# The processes whose root or working folder is in the tree, one number a line.
+tree_processes() {
+  local link path p
+  {
+    find /proc/[0-9]*/root /proc/[0-9]*/cwd -maxdepth 0 -printf '%l\t%p\n' 2>/dev/null |
+      while IFS=$'\t' read -r link path; do
+        case $link in "$tree" | "$tree"/*)
+          path=${path#/proc/}
+          echo "${path%%/*}"
+          ;;
+        esac
+      done
+    # The root of a process in a mount namespace of its own may show as a path
+    # this one cannot reach; it is the same folder all the same.
+    for p in /proc/[0-9]*; do
+      if [ "$p/root" -ef "$tree" ]; then echo "${p#/proc/}"; fi
+    done
+  } | grep -vx "$$" | sort -u
+}
+
+# The mount points at or under the tree, deepest first, whoever mounted them
+# (debootstrap killed half-way leaves its own), as this process sees them.
+# mountinfo writes a space, tab, newline or backslash in a path as an octal
+# escape (\040), which printf %b turns back.
+mounts_under_tree() {
+  local _id _parent _device _root target _rest
+  while read -r _id _parent _device _root target _rest; do
+    printf -v target '%b' "$target"
+    case $target in "$tree" | "$tree"/*) printf '%s\n' "$target" ;; esac
+  done </proc/self/mountinfo | LC_ALL=C sort -r
+}
+
+# Whether process $1 has ended (gone, or a zombie no one has collected yet).
+ended() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  stat=${stat##*) }
+  [ "${stat%% *}" = Z ]
+}
+
+# all_ended <process number...>: whether they have all ended and nothing runs
+# in the tree any more.
+all_ended() {
+  local p
+  for p; do
+    ended "$p" || return 1
+  done
+  [ -z "$(tree_processes)" ]
+}
+
+# Ends the step running in the background: unshare --kill-child hands its child,
+# the first process of the step's PID namespace, a SIGKILL when unshare ends;
+# that child is killed here too, and the kernel ends every other process of the
+# namespace before the first one is done ending. Then waits (up to 5 s) until
+# that has happened and no process has its root or working folder in the tree.
+stop_job() {
+  local children=() i p
+  if [ -n "$job" ]; then
+    read -ra children 2>/dev/null <"/proc/$job/task/$job/children" || true
+    kill -KILL "${children[@]}" "$job" 2>/dev/null || true
+    wait "$job" 2>/dev/null || true
+    job=
+  fi
+  for ((i = 0; i < 50; i++)); do
+    all_ended "${children[@]}" && return 0
+    sleep 0.1
+  done
+  for p in "${children[@]}"; do
+    ended "$p" || echo "warning: process $p, which ran the interrupted step, has not ended" >&2
+  done
+  for p in $(tree_processes); do
+    echo "warning: process $p ($(tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null)) still runs in $tree" >&2
+  done
+}
+
+cleanup() {
+  local status=$?
+  trap - EXIT
+  # A second Ctrl+C or SIGTERM does not cut the cleanup short.
+  trap '' INT TERM HUP
+  # The script's own output, not a log a step's output went to.
+  exec >&4 2>&3
+  if [ -z "$tree" ]; then
+    exit "$status"
+  fi
+  stop_job
+  # Deepest first, so that each mount point is free when its turn comes; a
+  # second pass for what a first one could only uncover (mounts stacked on
+  # one point).
+  local target
+  for _ in 1 2; do
+    while IFS= read -r target; do
+      [ -n "$target" ] || continue
+      umount -- "$target" 2>/dev/null && continue
+      # Still in use by something that did not start here: detached, it
+      # stays out of the removal's way.
+      if umount -l -- "$target" 2>/dev/null; then
+        echo "warning: $target was in use; detached it (umount -l) instead" >&2
+      fi
+    done <<<"$(mounts_under_tree)"
+  done
+  rm -f -- "$tree.debootstrap.log" "$tree.packages.log"
+  local left
+  left=$(mounts_under_tree)
+  if [ -n "$left" ]; then
+    echo "error: still mounted under $tree, so the tree is left in place: $(echo "$left" | paste -sd ' ')." \
+      "Unmount them (umount -R $tree) and remove the tree (rm -rf --one-file-system $tree)." >&2
+    ((status)) || status=1
+  elif ! rm -rf --one-file-system -- "$tree"; then
+    echo "error: could not remove all of $tree (rm's messages above say what stayed); remove it with" \
+      "rm -rf --one-file-system $tree once nothing uses it." >&2
+    ((status)) || status=1
+  fi
+  exit "$status"
+}
+
+on_signal() { # on_signal <signal name> <exit status>
+  trap '' INT TERM HUP
+  exec >&4 2>&3
+  echo "Debian 13: stopped by $1 while $step; ending what runs in the tree, unmounting and removing it" >&2
+  exit "$2"
+}
+# The script's output and errors, for the messages of the cleanup, which may
+# run while a step's output goes to a log.
+exec 3>&2 4>&1
+trap cleanup EXIT
+trap 'on_signal SIGINT 130' INT
+trap 'on_signal SIGTERM 143' TERM
+trap 'on_signal SIGHUP 129' HUP
+
+if [ -z "${DEBIAN13_DIR:-}" ]; then
+  parent=$(realpath -m /var/tmp)
+  mkdir -p "$parent"
+  tree=$(mktemp -d "$parent/debian13.XXXXXX")
   # The tree's root is the system's /: every user must be able to enter it (the
   # Wayland test runs its compositor as an unprivileged user).
   chmod 755 "$tree"
 else
-  [ ! -e "$tree" ] || fail "$tree exists already; the stage makes a fresh tree each run. Remove it or name another DEBIAN13_DIR."
-  mkdir -p "$tree"
-fi
-
-mounted=()
-cleanup() {
-  local status=$?
-  trap - EXIT INT TERM
-  # Undo the mounts in reverse order, then remove the tree, but only once
-  # nothing is mounted under it any more.
-  local i
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
-    umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}" 2>/dev/null ||
-      echo "warning: could not unmount ${mounted[i]}" >&2
-  done
-  rm -f "$tree.debootstrap.log" "$tree.packages.log"
-  if grep -q " $tree/" /proc/mounts; then
-    echo "warning: something is still mounted under $tree; it is left in place" >&2
-  else
-    rm -rf "$tree"
+  wanted=$(realpath -m -- "$DEBIAN13_DIR")
+  [ "$wanted" != / ] || fail "DEBIAN13_DIR names /; name a new folder for the Debian 13 tree."
+  case $wanted in *$'\n'*) fail "DEBIAN13_DIR has a line break in it; name a folder without one." ;; esac
+  if [ -e "$wanted" ] || [ -L "$wanted" ]; then
+    fail "$DEBIAN13_DIR exists already; the stage makes a fresh tree each run. Remove it or name another DEBIAN13_DIR."
   fi
-  exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+  mkdir -p -- "$(dirname -- "$wanted")"
+  mkdir -- "$wanted"
+  tree=$wanted
+fi
+tree=$(realpath -e -- "$tree")
 
-mount_in() { # mount_in <target inside the tree> <mount arguments...>
-  local target=$tree$1
+# run_job [unshare options...] -- command...: runs the command in a PID
+# namespace of its own, in the background (bash runs a trap only once the
+# command in the foreground has ended, but interrupts a wait), with this
+# script's standard input. bash starts a command in the background with SIGINT
+# and SIGQUIT ignored, and a program cannot undo that for signals ignored when
+# it started (a bash script in the tree could not trap Ctrl+C): env gives them
+# back their default action.
+run_job() {
+  local options=()
+  while [ "$1" != -- ]; do
+    options+=("$1")
+    shift
+  done
   shift
-  mkdir -p "$target"
-  mount "$@" "$target"
-  mounted+=("$target")
+  env --default-signal=INT,QUIT unshare --pid --fork --kill-child "${options[@]}" "$@" <&0 3>&- 4>&- &
+  job=$!
+  local status=0
+  wait "$job" || status=$?
+  job=
+  return "$status"
 }
 
+# "the tree now has 705 packages and 2.9 GB"
+tree_figures() {
+  local packages megabytes
+  packages=$(chroot "$tree" dpkg-query -W -f '.\n' 2>/dev/null | wc -l || true)
+  megabytes=$(du -sxm "$tree" 2>/dev/null | cut -f1 || true)
+  if [ -z "$megabytes" ]; then
+    echo "the tree now has $packages packages (du could not measure it)"
+  elif ((megabytes >= 1024)); then
+    echo "the tree now has $packages packages and $((megabytes / 1024)).$((megabytes % 1024 * 10 / 1024)) GB"
+  else
+    echo "the tree now has $packages packages and $megabytes MB"
+  fi
+}
+
+step="making the Debian 13 system with $debootstrap"
 echo "Debian 13: making a minimal system in $tree from $mirror"
 start=$SECONDS
-if ! debootstrap --variant=minbase --include=ca-certificates,sudo,git trixie "$tree" "$mirror" \
+# Its own mount namespace too: what it mounts in the tree (/proc, /sys) goes
+# with it, however it ends.
+if ! run_job --mount -- "$debootstrap" --variant=minbase --include=ca-certificates,sudo,git trixie "$tree" "$mirror" \
   >"$tree.debootstrap.log" 2>&1; then
   tail -n 20 "$tree.debootstrap.log" >&2
   rm -f "$tree.debootstrap.log"
   fail "debootstrap could not make a Debian 13 system from $mirror (its last lines are above)."
 fi
 rm -f "$tree.debootstrap.log"
-echo "Debian 13: system made in $((SECONDS - start)) s"
+echo "Debian 13: system made in $((SECONDS - start)) s; $(tree_figures)"
 
-mount_in /proc -t proc proc
+step="mounting the system's file systems in the tree"
+# The tree's root a mount point, as a system's / is: the commands run in it can
+# then make mount namespaces of their own (unshare --mount needs / to be one).
+# Private, so that nothing mounted under it reaches another mount.
+mount --bind "$tree" "$tree"
+mount --make-private "$tree"
+mount_in() { # mount_in <target inside the tree> <mount arguments...>
+  local target=$tree$1
+  shift
+  mkdir -p "$target"
+  mount "$@" "$target"
+}
+# /proc is mounted by each command's own namespace (in_tree below).
+mkdir -p "$tree/proc"
 mount_in /sys -t sysfs sys
 mount_in /dev --bind /dev
 # What is mounted below the tree's /dev (its own pseudo-terminals and shared
@@ -108,48 +292,78 @@ mount_in /dev/pts -t devpts -o newinstance,ptmxmode=0666 devpts
 mount_in /dev/shm -t tmpfs -o mode=1777 shm
 mount_in /tmp -t tmpfs -o mode=1777 tmp
 mount_in /run -t tmpfs -o mode=755 run
+mkdir -p "$tree/etc"
 cp /etc/resolv.conf "$tree/etc/resolv.conf" 2>/dev/null || true
 
 # The project's files as git knows them (tracked and new, not ignored), so no
-# build tree of this machine comes along.
+# build tree of this machine comes along. A tracked file deleted from the disk
+# is named and left out; the copy goes on.
 project=/root/quorrin
+step="copying the project into the tree"
+echo "Debian 13: copying the project into $tree$project"
 mkdir -p "$tree$project"
-if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  (cd "$root" && git ls-files -z --cached --others --exclude-standard |
-    xargs -0 -r sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh |
-    tar --null -T - -cf -) | tar -xf - -C "$tree$project"
-else
-  tar -C "$root" --exclude='./build*' --exclude=./out -cf - . | tar -xf - -C "$tree$project"
-fi
+# shellcheck disable=SC2016 # expanded by the bash that runs it
+copy_project='
+  set -o pipefail
+  root=$1 target=$2
+  if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    cd "$root" && git ls-files -z --cached --others --exclude-standard |
+      while IFS= read -r -d "" f; do
+        if [ -e "$f" ] || [ -L "$f" ]; then
+          printf "%s\0" "$f"
+        else
+          echo "warning: $f is tracked by git but missing from $root; the copy goes on without it (git checkout -- $f brings it back, git rm $f drops it)." >&2
+        fi
+      done | tar --null -T - --ignore-failed-read -cf - | tar -xf - -C "$target"
+  else
+    tar -C "$root" --exclude="./build*" --exclude=./out -cf - . | tar -xf - -C "$target"
+  fi'
+run_job -- bash -c "$copy_project" copy "$root" "$tree$project" ||
+  fail "could not copy the project from $root into $tree$project (tar's or git's messages above say why); free space there or fix the file named."
 
+# The namespace's first process is a bash that runs the command as its child
+# (the "; exit" keeps it from becoming the command) and, as init does, collects
+# the processes orphaned in the namespace.
 in_tree() {
-  chroot "$tree" env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 CI="${CI:-}" \
+  # shellcheck disable=SC2016 # expanded by the bash in the tree
+  run_job --mount-proc="$tree/proc" -- chroot "$tree" env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 CI="${CI:-}" \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    bash -c 'cd "$0" && "$@"' "$project" "$@"
+    bash -c 'cd "$0" && "$@"; exit' "$project" "$@"
+}
+
+# run_command <command...>: runs it in the tree's copy of the project, then
+# says how long it took and what the tree has become.
+run_command() {
+  local start=$SECONDS status=0
+  step="running $* in the tree"
+  in_tree "$@" || status=$?
+  step="measuring the tree"
+  echo "Debian 13: $* took $((SECONDS - start)) s; $(tree_figures)"
+  return "$status"
 }
 
 # The packages the commands below need, installed before anything is built.
-start=$SECONDS
-in_tree scripts/deps.sh format >"$tree.packages.log" 2>&1 || {
-  tail -n 30 "$tree.packages.log" >&2
+setup=${DEBIAN13_SETUP-scripts/deps.sh format}
+if [ -n "$setup" ]; then
+  step="installing the packages in the tree ($setup)"
+  start=$SECONDS
+  in_tree bash -c "$setup" >"$tree.packages.log" 2>&1 || {
+    tail -n 30 "$tree.packages.log" >&2
+    rm -f "$tree.packages.log"
+    fail "the packages could not be installed on Debian 13 ($setup failed; its last lines are above)."
+  }
   rm -f "$tree.packages.log"
-  fail "the packages could not be installed on Debian 13 (the last lines of apt are above)."
-}
-rm -f "$tree.packages.log"
-echo "Debian 13: packages installed in $((SECONDS - start)) s"
+  echo "Debian 13: packages installed in $((SECONDS - start)) s; $(tree_figures)"
+fi
 
 if (($#)); then
-  in_tree "$@"
+  run_command "$@"
 else
   failed=()
   # The format check first: it must give the same verdict with this clang-format.
-  in_tree scripts/format.sh || failed+=(format)
-  start=$SECONDS
-  in_tree ./test || failed+=(tests)
-  echo "Debian 13: ./test took $((SECONDS - start)) s"
-  start=$SECONDS
-  in_tree scripts/package.sh || failed+=(package)
-  echo "Debian 13: the package stage took $((SECONDS - start)) s"
+  run_command scripts/format.sh || failed+=(format)
+  run_command ./test || failed+=(tests)
+  run_command scripts/package.sh || failed+=(package)
   if ((${#failed[@]})); then
     echo "Debian 13: FAILED: ${failed[*]}" >&2
     exit 1
