@@ -16,8 +16,9 @@
 #   scripts/debian13.sh    debian13 (on this machine; the commands it runs in the
 #                          Debian 13 tree ask for their own groups there)
 #
-# Every name here exists on Debian 12 and on Debian 13: no version is pinned
-# where Debian has a default package.
+# Every name here exists on Debian 12 and on Debian 13 (no version is pinned
+# where Debian has a default package), but for those marked with a trailing
+# "?": those are installed where the release has them.
 set -euo pipefail
 
 usage() {
@@ -34,8 +35,10 @@ group() {
     # rsvg-convert renders the programs' icons at build time.
     build) echo g++ cmake make pkg-config qt6-base-dev qt6-base-dev-tools qt6-base-private-dev librsvg2-bin ;;
     # What the built programs need to start: Qt's platform plugins (xcb,
-    # offscreen) and the faces the forms' fonts are replaced by.
-    programs) echo qt6-qpa-plugins fontconfig fonts-liberation fonts-dejavu-core ;;
+    # offscreen) and the faces the forms' fonts are replaced by. Debian 13 moved
+    # Liberation Sans Narrow out of fonts-liberation into a package of its own,
+    # which fonts-liberation only recommends; Debian 12 has no such package.
+    programs) echo qt6-qpa-plugins fontconfig fonts-liberation fonts-liberation-sans-narrow? fonts-dejavu-core ;;
     # The virtual desktop that ./run without a display, the end-to-end tests
     # and the start-up benchmark run the programs on: Xvfb and openbox, the X
     # tools that drive it (xprop and xwininfo in x11-utils; xrdb, in
@@ -98,33 +101,52 @@ done
 mapfile -t packages < <(printf '%s\n' "${packages[@]}" | sort -u)
 
 if ((list)); then
-  printf '%s\n' "${packages[@]}"
+  printf '%s\n' "${packages[@]%\?}"
   exit 0
 fi
+
+# (Read whole, not piped into grep -q: under pipefail, a writer that grep
+# leaves behind on its first match would fail the test.)
+installed() { [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]; }
+# apt's package lists offer the package.
+offered() { [[ $(apt-cache policy "$1" 2>/dev/null) =~ Candidate:\ [^\(] ]]; }
+have_lists() { compgen -G '/var/lib/apt/lists/*_Packages' >/dev/null; }
 
 missing=()
+optional=() # marked "?" and not installed: wanted where apt offers them
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  name=${p%\?}
+  installed "$name" && continue
+  if [ "$name" = "$p" ]; then missing+=("$name"); else optional+=("$name"); fi
 done
+want_offered() {
+  for name in "${optional[@]}"; do
+    if offered "$name"; then missing+=("$name"); fi
+  done
+  optional=()
+}
+# Without package lists (a machine where apt-get update never ran), the
+# optional names are decided once the lists are fetched below.
+if ((${#optional[@]})) && have_lists; then want_offered; fi
 
-if ((${#missing[@]} == 0)); then
+if ((${#missing[@]} == 0 && ${#optional[@]} == 0)); then
   exit 0
 fi
 
-echo "Installing missing packages ($*): ${missing[*]}"
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null 2>&1; then
     sudo=(sudo)
   else
-    echo "error: these packages are missing and installing them needs root: ${missing[*]}" >&2
+    echo "error: these packages are missing and installing them needs root: ${missing[*]} ${optional[*]}" >&2
     echo "Run this script as root, or install them with your package manager." >&2
     exit 1
   fi
 fi
 "${sudo[@]}" apt-get update -qq
+want_offered
+((${#missing[@]})) || exit 0
+echo "Installing missing packages ($*): ${missing[*]}"
 # The downloaded archives are deleted once installed, as apt (not apt-get) does:
 # they would only take disk space.
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
