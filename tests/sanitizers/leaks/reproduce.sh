@@ -51,6 +51,8 @@ flags=(-std=c++20 -fPIC -g -O1 -fsanitize=address -fno-omit-frame-pointer)
 # shellcheck disable=SC2046 # pkg-config's flags are meant to split
 g++ "${flags[@]}" "$here/shown_window.cpp" $(pkg-config --cflags --libs Qt6Widgets) -o "$work/shown_window"
 # shellcheck disable=SC2046
+g++ "${flags[@]}" "$here/check_while_running.cpp" $(pkg-config --cflags --libs Qt6Widgets) -o "$work/check_while_running"
+# shellcheck disable=SC2046
 g++ "${flags[@]}" "$here/key_at_exit.cpp" $(pkg-config --cflags --libs Qt6Widgets Qt6Test Qt6DBus) \
   -o "$work/key_at_exit"
 
@@ -144,11 +146,13 @@ check() {
 for name in "${cases[@]}"; do
   case "$name" in
     fontconfig)
+      # Checked while Qt runs, as the fuzz targets are; a check at exit, after
+      # Qt has destroyed fontconfig's configuration, finds nothing.
       start_xvfb
-      check fontconfig libfontconfig.so "shown_window on X11, no session bus" \
-        "${base[@]}" DISPLAY="$display" QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled: "$work/shown_window"
-      check fontconfig-offscreen libfontconfig.so "shown_window offscreen" \
-        "${base[@]}" QT_QPA_PLATFORM=offscreen DBUS_SESSION_BUS_ADDRESS=disabled: "$work/shown_window"
+      check fontconfig libfontconfig.so "check_while_running offscreen" \
+        "${base[@]}" QT_QPA_PLATFORM=offscreen DBUS_SESSION_BUS_ADDRESS=disabled: "$work/check_while_running"
+      check fontconfig-x11 libfontconfig.so "check_while_running on X11" \
+        "${base[@]}" DISPLAY="$display" QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled: "$work/check_while_running"
       ;;
     dbus)
       # No bus address: libdbus looks for the session bus through the X display.
