@@ -110,7 +110,10 @@ leaks() { sed -n 's/^SUMMARY: AddressSanitizer: \(.* leaked in .* allocation(s)\
 
 # check <case> <entry> <where> <command...>: runs the command without the
 # entry, then with the whole file, and says whether that showed the leak.
+# With absent_before set to a Qt version older than the one here, the leak
+# is not expected (Qt before that version does not make it).
 failed=0
+absent_before=
 check() {
   local name=$1 entry=$2 where=$3
   shift 3
@@ -129,7 +132,9 @@ check() {
   # The entry's line in LeakSanitizer's table of suppressions used: count, bytes, entry.
   used=$(awk -v entry="$entry" '$3 == entry { print $1 " leak(s), " $2 " bytes"; exit }' "$with")
   local outcome
-  if [ -n "$found" ] && [ -z "$hidden" ]; then
+  if [ -n "$absent_before" ] && [ -z "$found" ] && [ -z "$hidden" ]; then
+    outcome="no leak, as expected: Qt before $absent_before does not make it"
+  elif [ -n "$found" ] && [ -z "$hidden" ]; then
     outcome="reproduced: without the entry $found; with lsan.supp no report (the entry took ${used:-none})"
   else
     failed=1
@@ -169,8 +174,11 @@ for name in "${cases[@]}"; do
       ;;
     services)
       start_xvfb
+      # Qt 6.8's platform services make the call; Qt 6.4's make none.
+      if [ "$(printf '%s\n' "$qt" 6.8 | sort -V | head -n 1)" != 6.8 ]; then absent_before=6.8; fi
       check services QGenericUnixServices::QGenericUnixServices "shown_window on X11 in a session bus" \
         "${base[@]}" DISPLAY="$display" QT_QPA_PLATFORM=xcb dbus-run-session -- "$work/shown_window"
+      absent_before=
       ;;
     wayland)
       start_sway
