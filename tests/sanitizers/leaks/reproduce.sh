@@ -47,6 +47,7 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 qt=$(pkg-config --modversion Qt6Widgets)
+qt_at_least() { [ "$(printf '%s\n' "$1" "$qt" | sort -V | head -n 1)" = "$1" ]; }
 flags=(-std=c++20 -fPIC -g -O1 -fsanitize=address -fno-omit-frame-pointer)
 # shellcheck disable=SC2046 # pkg-config's flags are meant to split
 g++ "${flags[@]}" "$here/shown_window.cpp" $(pkg-config --cflags --libs Qt6Widgets) -o "$work/shown_window"
@@ -110,10 +111,10 @@ leaks() { sed -n 's/^SUMMARY: AddressSanitizer: \(.* leaked in .* allocation(s)\
 
 # check <case> <entry> <where> <command...>: runs the command without the
 # entry, then with the whole file, and says whether that showed the leak.
-# With absent_before set to a Qt version older than the one here, the leak
-# is not expected (Qt before that version does not make it).
+# With `expected_absent` set (to the reason), no leak is the expected outcome:
+# the entry is for another version of Qt.
 failed=0
-absent_before=
+expected_absent=
 check() {
   local name=$1 entry=$2 where=$3
   shift 3
@@ -132,8 +133,8 @@ check() {
   # The entry's line in LeakSanitizer's table of suppressions used: count, bytes, entry.
   used=$(awk -v entry="$entry" '$3 == entry { print $1 " leak(s), " $2 " bytes"; exit }' "$with")
   local outcome
-  if [ -n "$absent_before" ] && [ -z "$found" ] && [ -z "$hidden" ]; then
-    outcome="no leak, as expected: Qt before $absent_before does not make it"
+  if [ -n "$expected_absent" ] && [ -z "$found" ] && [ -z "$hidden" ]; then
+    outcome="no leak, as expected: $expected_absent"
   elif [ -n "$found" ] && [ -z "$hidden" ]; then
     outcome="reproduced: without the entry $found; with lsan.supp no report (the entry took ${used:-none})"
   else
@@ -173,20 +174,24 @@ for name in "${cases[@]}"; do
         dbus-run-session -- "$work/key_at_exit"
       ;;
     services)
+      # As the end-to-end tests whose desktop has no bus of its own run when the
+      # caller has none: no bus address, accessibility off.
       start_xvfb
-      # Qt 6.8's platform services make the call; Qt 6.4's make none.
-      if [ "$(printf '%s\n' "$qt" 6.8 | sort -V | head -n 1)" != 6.8 ]; then absent_before=6.8; fi
-      check services QGenericUnixServices::QGenericUnixServices "shown_window on X11 in a session bus" \
-        "${base[@]}" DISPLAY="$display" QT_QPA_PLATFORM=xcb dbus-run-session -- "$work/shown_window"
-      absent_before=
+      qt_at_least 6.8 || expected_absent="Qt before 6.8 makes no such call"
+      check services QGenericUnixServices::QGenericUnixServices \
+        "shown_window on X11, DBUS_SESSION_BUS_ADDRESS unset, accessibility off" \
+        "${base[@]}" DISPLAY="$display" QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=0 NO_AT_BRIDGE=1 "$work/shown_window"
+      expected_absent=
       ;;
     wayland)
       start_sway
+      ! qt_at_least 6.8 || expected_absent="Qt 6.8 destroys those proxies"
       for entry in QtWaylandClient::QWaylandDisplay::QWaylandDisplay QtWaylandClient::QWaylandDisplay::registry_global; do
         check "wayland-${entry##*::}" "$entry" "shown_window on native Wayland (headless Sway)" \
           "${base[@]}" XDG_RUNTIME_DIR="$work/client-runtime" WAYLAND_DISPLAY="$wayland" QT_QPA_PLATFORM=wayland \
           DBUS_SESSION_BUS_ADDRESS=disabled: "$work/shown_window"
       done
+      expected_absent=
       ;;
   esac
 done
