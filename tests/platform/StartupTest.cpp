@@ -6,14 +6,21 @@
 #include "platform/Startup.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QtTest/QtTest>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -152,6 +159,10 @@ class StartupTest : public QObject {
   Q_OBJECT
 
 private slots:
+  // A warning that no test here asks for fails the test it came up in; those
+  // a test does ask for go to a handler of its own.
+  void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+
   void preferredPlatform_data() {
     QTest::addColumn<QByteArray>("qpaPlatform");
     QTest::addColumn<QByteArray>("display");
@@ -341,11 +352,17 @@ private slots:
   }
 
   // This test's own start, made by StartGuiApplication in main while threads
-  // logged (see startWhileLogging).
+  // logged (see startWhileLogging): what the threads logged came through, and
+  // Qt itself had nothing to say.
   void startPassesOnWhatWasLoggedMeanwhile() {
     QVERIFY2(!startCounts.empty(), "main did not start Qt while threads logged");
     const QString wrong = CheckThreadMessages(startMessages, startCounts);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QStringList fromQt;
+    for (const Recorder::Message& message : startMessages)
+      if (message.category != logFromThreads().categoryName())
+        fromQt << QStringLiteral("%1: %2").arg(QString::fromUtf8(message.category), message.text);
+    QVERIFY2(fromQt.isEmpty(), qPrintable(QStringLiteral("Qt logged while it started: ") + fromQt.join(u"; ")));
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("offscreen"));
   }
 
@@ -377,6 +394,13 @@ namespace {
 // after it; keeps what reached the handler installed before.
 std::unique_ptr<QApplication> startWhileLogging(int& argc, char** argv) {
   const Recorder recorder;
+  // Qt takes the first thread that asks which thread it is on for the main
+  // thread. In a program that is main's: no thread logs through Qt before
+  // main has called into Qt (any thread of Qt's own is started from there).
+  // Asked here first, as it would be there; asked first by one of the threads
+  // below, it makes Qt warn that the application is not made on the main
+  // thread, and lose the main thread's data at exit.
+  static_cast<void>(QThread::currentThread());
   LoggingThreads threads(4);
   // Let every thread get going before the start.
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -391,6 +415,21 @@ std::unique_ptr<QApplication> startWhileLogging(int& argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Qt looks for the user's runtime folder as it starts and warns when there
+  // is none; a desktop session sets one, a bare shell or container may not.
+  // Then this test makes one of its own (QTemporaryDir makes it private).
+  std::optional<QTemporaryDir> runtime;
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    runtime.emplace();
+    if (!runtime->isValid()) {
+      std::fprintf(stderr,
+                   "platform_startup_tests: cannot make a runtime folder for Qt in %s: %s; set XDG_RUNTIME_DIR to a "
+                   "private folder of yours.\n",
+                   qPrintable(QDir::tempPath()), qPrintable(runtime->errorString()));
+      return 1;
+    }
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
+  }
   const std::unique_ptr<QApplication> application = startWhileLogging(argc, argv);
   if (qEnvironmentVariableIsSet(kStartOnly)) return 0;
   StartupTest test;
