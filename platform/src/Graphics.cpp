@@ -66,19 +66,55 @@ QFont TFont::ToQFont(double scale) const {
   return font;
 }
 
-qreal CellHeightOf(const QFont& font) {
-  // The OS/2 table's Windows ascent and descent, in font units, at offsets 74
-  // and 76 of every version of the table.
+namespace {
+
+// A face's Windows ascent and descent (the OS/2 table's usWinAscent and
+// usWinDescent, at offsets 74 and 76 of every version of the table) in font
+// units, with the units per em; all zero for a face without them (a bitmap or
+// Type 1 face).
+struct WindowsMetrics {
+  quint16 ascent = 0;
+  quint16 descent = 0;
+  qreal unitsPerEm = 0;
+  qreal pixelSize = 0;
+
+  bool valid() const { return unitsPerEm > 0 && ascent + descent > 0; }
+};
+
+WindowsMetrics WindowsMetricsOf(const QFont& font) {
   const QRawFont raw = QRawFont::fromFont(font);
-  const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
-  const qreal unitsPerEm = raw.isValid() ? raw.unitsPerEm() : 0;
-  if (os2.size() >= 78 && unitsPerEm > 0) {
-    const auto winAscent = qFromBigEndian<quint16>(os2.constData() + 74);
-    const auto winDescent = qFromBigEndian<quint16>(os2.constData() + 76);
-    if (winAscent + winDescent > 0) return (winAscent + winDescent) * raw.pixelSize() / unitsPerEm;
-  }
-  // A font without those (a bitmap or Type 1 face): what Qt measures.
+  if (!raw.isValid()) return {};
+  const QByteArray os2 = raw.fontTable("OS/2");
+  if (os2.size() < 78) return {};
+  return {qFromBigEndian<quint16>(os2.constData() + 74), qFromBigEndian<quint16>(os2.constData() + 76),
+          static_cast<qreal>(raw.unitsPerEm()), raw.pixelSize()};
+}
+
+// Font units in pixels to Qt's precision, 1/64 pixel rounded down, as Qt
+// scales a face's ascent and descent: where Qt measures by the same fields,
+// the two agree to the bit.
+qreal QtPixels(quint16 units, const WindowsMetrics& metrics) {
+  return std::floor(units * metrics.pixelSize * 64 / metrics.unitsPerEm) / 64;
+}
+
+}  // namespace
+
+qreal CellHeightOf(const QFont& font) {
+  const WindowsMetrics metrics = WindowsMetricsOf(font);
+  if (metrics.valid()) return (metrics.ascent + metrics.descent) * metrics.pixelSize / metrics.unitsPerEm;
+  // A font without those: what Qt measures.
   return QFontMetricsF(font).height();
+}
+
+qreal BaselineShiftOf(const QFont& font, Qt::Alignment vertical) {
+  const WindowsMetrics metrics = WindowsMetricsOf(font);
+  if (!metrics.valid()) return 0;
+  const QFontMetricsF qt(font);
+  const qreal ascentShift = QtPixels(metrics.ascent, metrics) - qt.ascent();
+  if (!(vertical & Qt::AlignVCenter)) return ascentShift;
+  // Centred, the line's box (ascent plus descent) is centred: the baseline
+  // moves by half the ascent's difference less half the descent's.
+  return (ascentShift - (QtPixels(metrics.descent, metrics) - qt.descent())) / 2;
 }
 
 int TextHeightOf(const QFont& font) { return static_cast<int>(std::ceil(CellHeightOf(font) - 1e-3)); }

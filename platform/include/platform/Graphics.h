@@ -88,6 +88,15 @@ public:
 // a face without the table.
 qreal CellHeightOf(const QFont& font);
 
+// How many pixels lower than Qt would put it the baseline of text in `font`
+// goes for the text to sit where the stored layouts put it: on the face's
+// Windows ascent, the measure of CellHeightOf. Where Qt measures by the
+// face's typographic ascent (the flag above), a caption at the top of its box
+// would otherwise be drawn several pixels too high. For text at the top of its
+// box (Qt::AlignTop) or centred in it (Qt::AlignVCenter); 0 where Qt measures
+// by the same fields, and for a face without them.
+qreal BaselineShiftOf(const QFont& font, Qt::Alignment vertical);
+
 // Height in pixels of a line of text in `font`: whole pixels covering its
 // cell (12.3 pixels need 13 rows). A form compares it with the text height it
 // was laid out for; a label or an edit fits itself to it.
