@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPalette>
 #include <QRawFont>
@@ -33,14 +34,47 @@ QColor ColorOf(TColor color) {
   return palette.color(QPalette::WindowText);
 }
 
-void InstallFontSubstitutions() {
+namespace {
+
+// The faces the descriptions name, each with the installed faces that stand
+// in for it, the closest first.
+struct StandIns {
+  QString face;
+  QStringList families;
+};
+
+const QList<StandIns>& StandInTable() {
   // Myriad is a narrow face: the narrow Liberation cut keeps a caption's
   // width, so text laid out centred in a frame stays centred.
-  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                             {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-  QFont::insertSubstitutions(QStringLiteral("Myriad Web"),
-                             {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Liberation Sans"),
-                              QStringLiteral("DejaVu Sans Condensed")});
+  static const QList<StandIns> table{
+      {QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}},
+      {QStringLiteral("Myriad Web"),
+       {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Liberation Sans"),
+        QStringLiteral("DejaVu Sans Condensed")}},
+  };
+  return table;
+}
+
+}  // namespace
+
+void InstallFontSubstitutions() {
+  for (const StandIns& entry : StandInTable()) QFont::insertSubstitutions(entry.face, entry.families);
+}
+
+QString InstalledFamilyFor(const QString& name) {
+  if (QFontDatabase::hasFamily(name)) return name;
+  const QStringList substitutes = QFont::substitutes(name);
+  for (const QString& substitute : substitutes) {
+    if (!QFontDatabase::hasFamily(substitute)) continue;
+    // Qt keeps substitutes in lower case; the table has the faces' own spelling.
+    for (const StandIns& entry : StandInTable()) {
+      for (const QString& family : entry.families) {
+        if (family.compare(substitute, Qt::CaseInsensitive) == 0) return family;
+      }
+    }
+    return substitute;
+  }
+  return name;
 }
 
 QFont TFont::ToQFont(double scale) const {
@@ -49,12 +83,15 @@ QFont TFont::ToQFont(double scale) const {
   const auto pixels = [](double size) {
     return static_cast<int>(std::lround(std::clamp(size, 1.0, double{geometry::largestFontPixels})));
   };
-  QFont font(Name);
+  // Made of the face Qt would draw anyway, not of the stored name (see
+  // InstalledFamilyFor).
+  const QString family = InstalledFamilyFor(Name);
+  QFont font(family);
   if (Height < 0) {
     font.setPixelSize(pixels(-Height * scale));
   } else {
     // A positive height is the whole cell, internal leading included.
-    QFont probe(Name);
+    QFont probe(family);
     probe.setPixelSize(100);
     const qreal cell = CellHeightOf(probe);
     font.setPixelSize(pixels(Height * scale * (cell > 0 ? 100.0 / cell : 1.0)));

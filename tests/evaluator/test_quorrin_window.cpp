@@ -189,13 +189,15 @@ private slots:
     if (pixelSize > 0) {
       QCOMPARE(field->font().pixelSize(), pixelSize);
       QCOMPARE(field->font().bold(), bold);
-      QCOMPARE(field->font().family(), family);
+      QCOMPARE(dynamic_cast<TControl*>(field)->StoredFont().Name, family);
       // The Windows faces are not installed here: the face drawn must be one
-      // of the stand-ins the toolkit names for them, not an arbitrary default.
+      // of the stand-ins the toolkit names for them, not an arbitrary default,
+      // and the control's font is made of that face, as spelt installed.
       const QString drawn = QFontInfo(field->font()).family();
       QVERIFY2(QFont::substitutes(family).contains(drawn, Qt::CaseInsensitive),
                qPrintable(QStringLiteral("%1 is drawn in %2, not in one of %3")
                               .arg(family, drawn, QFont::substitutes(family).join(", "))));
+      QCOMPARE(field->font().family(), drawn);
     }
   }
 
