@@ -61,11 +61,28 @@ void InstallFontSubstitutions() {
   for (const StandIns& entry : StandInTable()) QFont::insertSubstitutions(entry.face, entry.families);
 }
 
+namespace {
+
+// Whether `name` is among the installed `families`, which name a family that
+// more than one foundry makes as "Family [Foundry]". QFontDatabase::hasFamily
+// would first let fontconfig apply its substitution rules to the name, which
+// costs as much as a few million instructions a name.
+bool IsInstalled(const QStringList& families, const QString& name) {
+  return std::any_of(families.begin(), families.end(), [&name](const QString& family) {
+    return family.compare(name, Qt::CaseInsensitive) == 0 ||
+           (family.size() > name.size() + 2 && family.startsWith(name, Qt::CaseInsensitive) &&
+            family.at(name.size()) == QLatin1Char(' ') && family.at(name.size() + 1) == QLatin1Char('['));
+  });
+}
+
+}  // namespace
+
 QString InstalledFamilyFor(const QString& name) {
-  if (QFontDatabase::hasFamily(name)) return name;
+  const QStringList families = QFontDatabase::families();
+  if (IsInstalled(families, name)) return name;
   const QStringList substitutes = QFont::substitutes(name);
   for (const QString& substitute : substitutes) {
-    if (!QFontDatabase::hasFamily(substitute)) continue;
+    if (!IsInstalled(families, substitute)) continue;
     // Qt keeps substitutes in lower case; the table has the faces' own spelling.
     for (const StandIns& entry : StandInTable()) {
       for (const QString& family : entry.families) {
