@@ -58,9 +58,9 @@ void InstallFontSubstitutions();
 // or `name` again where none is. A Qt font of a family that is not installed
 // costs more than the face it ends up in: Qt then asks fontconfig for the
 // fallback families of the stored name and of the stand-in, and each of those
-// questions sorts every installed face (some 100 million instructions with
-// the 2500 faces of a desktop's Noto set). Of an installed family, Qt looks
-// for fallbacks only once a character is missing from it.
+// questions sorts every installed face (some 30 million instructions each
+// with the 2500 faces of a desktop's Noto set). Of an installed family, Qt
+// looks for fallbacks only once a character is missing from it.
 QString InstalledFamilyFor(const QString& name);
 
 // A font as a description stores it. Height in pixels at the stored density:
