@@ -11,14 +11,15 @@ slow moment of the machine, which slows both members of a round alike, cancels
 out.
 
     startup.py --probe PATH [--rounds N] [--settle-ms N] [--gap-ms N] [--seed N]
-               [--raw FILE] [--log FILE] NAME=EXECUTABLE... [--pair A:B...]
+               [--raw FILE] [--log FILE] [--fontconfig FILE] NAME=EXECUTABLE... [--pair A:B...]
 
 The programs run on a virtual desktop of their own (scripts/virtual_desktop/harness.py):
 Xvfb at 1280x1024 with openbox and a session bus, as a desktop has. Every program
 gets the same environment: X11 through Qt's xcb platform, nothing from the calling
 session's Qt or Wayland settings, accessibility left to Qt's own detection
 (QT_ACCESSIBILITY unset, as on a desktop without a screen reader), the desktop's
-own runtime folder.
+own runtime folder, and with --fontconfig that fontconfig configuration
+(FONTCONFIG_FILE), which decides which faces are installed for them.
 """
 
 from __future__ import annotations
@@ -39,8 +40,9 @@ import harness  # noqa: E402
 FIELDS = ("map_ms", "rss_kib", "anon_kib", "file_kib", "pss_kib", "hwm_kib", "close_ms", "exit")
 
 
-def probe_once(desktop: harness.Desktop, probe: str, executable: str, settle_ms: int, log) -> dict[str, float]:
-    done = subprocess.run([probe, "--settle-ms", str(settle_ms), "--", executable], env=desktop.env,
+def probe_once(desktop: harness.Desktop, probe: str, executable: str, settle_ms: int, log,
+               environment: dict[str, str]) -> dict[str, float]:
+    done = subprocess.run([probe, "--settle-ms", str(settle_ms), "--", executable], env={**desktop.env, **environment},
                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=log, text=True)
     if done.returncode != 0:
         raise SystemExit(f"startup.py: {executable} failed under startup_probe (exit {done.returncode}); "
@@ -92,6 +94,8 @@ def main() -> None:
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--raw", help="CSV file for every measurement")
     parser.add_argument("--log", default=os.devnull, help="file for the programs' and the probe's messages")
+    parser.add_argument("--fontconfig", metavar="FILE",
+                        help="fontconfig configuration for every program (FONTCONFIG_FILE): the faces they see")
     parser.add_argument("--pair", action="append", default=[], metavar="A:B",
                         help="print the per-round differences A - B")
     parser.add_argument("programs", nargs="+", metavar="NAME=EXECUTABLE")
@@ -114,6 +118,11 @@ def main() -> None:
 
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1, 1 << 31)
     shuffler = random.Random(seed)
+    environment = {}
+    if args.fontconfig:
+        if not os.path.isfile(args.fontconfig):
+            parser.error(f"--fontconfig {args.fontconfig}: no such file; give a fontconfig configuration")
+        environment["FONTCONFIG_FILE"] = os.path.abspath(args.fontconfig)
     names = list(programs)
     results: dict[str, list[dict[str, float]]] = {name: [] for name in names}
     rows = []
@@ -127,7 +136,7 @@ def main() -> None:
                 order = names[:]
                 shuffler.shuffle(order)
                 for position, name in enumerate(order):
-                    values = probe_once(desktop, args.probe, programs[name], args.settle_ms, log)
+                    values = probe_once(desktop, args.probe, programs[name], args.settle_ms, log, environment)
                     time.sleep(args.gap_ms / 1000)
                     rows.append({"round": round_number, "position": position, "program": name, **values})
                     if round_number > 0:

@@ -10,19 +10,32 @@
 #   ROUNDS=60 bench/startup.sh          # more rounds
 #   QUORRIN=/path/Quorrin MABBLE=/path/Mabble bench/startup.sh   # measure those builds
 #   bench/startup.sh variant=/path/to/program ...   # more programs, each also against the bare window
+#   FONTS=few bench/startup.sh          # one font set only (few, noto or both)
+#
+# The rounds run in two font sets, a table each, every program alike pointed at
+# the set by a fontconfig configuration of this script's own (FONTCONFIG_FILE):
+#   few   the faces scripts/deps.sh installs for the programs (Liberation, DejaVu);
+#   noto  those and Debian's full Noto packages, the some 2600 faces a desktop
+#         installs. bench/startup-fonts.sh fetches them into build-startup/fonts/noto/
+#         (no system install); without them this set is left out, with a note.
 #
 # Settings (environment): ROUNDS (40), SETTLE_MS (200: from the window shown to
 # reading its memory), GAP_MS (100: pause between programs), SEED (the order's
-# shuffle; printed with the table), STARTUP_BUILD_DIR (build-startup/).
+# shuffle; printed with the table), FONTS (both), STARTUP_BUILD_DIR (build-startup/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${STARTUP_BUILD_DIR:-$root/build-startup}
 rounds=${ROUNDS:-40}
+fonts=${FONTS:-both}
+case "$fonts" in
+  few | noto | both) ;;
+  *) echo "error: FONTS is '$fonts'; set it to few, noto or both (the default)" >&2; exit 2 ;;
+esac
 settle=${SETTLE_MS:-200}
 gap=${GAP_MS:-100}
 
 # The harness checks the virtual desktop's own tools when it starts it.
-for tool in python3 cmake; do
+for tool in python3 cmake fc-cache fc-list dpkg; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "error: $tool is missing; scripts/deps.sh installs it" >&2
     exit 1
@@ -59,12 +72,71 @@ for item in "$@"; do
   esac
 done
 
+# The font sets: a fontconfig configuration each, with the system's rules
+# (conf.d) but only the set's folders, and a cache of its own, filled before
+# the rounds so that no program pays for scanning the faces.
+fontdir=$build/fonts
+mapfile -t few_packages < <("$root/scripts/deps.sh" --list programs | grep '^fonts-')
+mapfile -t few_folders < <(dpkg -L "${few_packages[@]}" | grep -E '\.(ttf|otf|ttc|otc|pfb)$' | xargs -r -n1 dirname | sort -u)
+if [ "${#few_folders[@]}" -eq 0 ]; then
+  echo "error: none of ${few_packages[*]} is installed; scripts/deps.sh programs installs them" >&2
+  exit 1
+fi
+# font_set NAME FOLDER...: writes the set's configuration, fills its cache and
+# prints the configuration's path.
+font_set() {
+  local name=$1 conf=$fontdir/$1.conf folder
+  shift
+  {
+    echo '<?xml version="1.0"?>'
+    echo '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">'
+    echo '<fontconfig>'
+    echo '  <include ignore_missing="yes">/etc/fonts/conf.d</include>'
+    for folder in "$@"; do echo "  <dir>$folder</dir>"; done
+    echo "  <cachedir>$fontdir/cache-$name</cachedir>"
+    echo '</fontconfig>'
+  } >"$conf"
+  if ! FONTCONFIG_FILE=$conf fc-cache >>"$log" 2>&1; then
+    echo "error: fc-cache could not index the faces of $conf; see $log" >&2
+    exit 1
+  fi
+  echo "$conf"
+}
+mkdir -p "$fontdir"
+sets=()
+[ "$fonts" = noto ] || sets+=(few)
+noto_note=
+if [ "$fonts" != few ]; then
+  if [ -d "$fontdir/noto/usr/share/fonts" ]; then
+    sets+=(noto)
+  else
+    noto_note="The Noto set is not in $fontdir/noto: bench/startup-fonts.sh fetches it (Debian's packages, unpacked there; nothing is installed on the system), then run this again."
+    if [ "$fonts" = noto ]; then
+      echo "error: $noto_note" >&2
+      exit 1
+    fi
+  fi
+fi
+
 plain=$build/bench/startup
-python3 -B "$root/bench/startup.py" --probe "$probe" --rounds "$rounds" --settle-ms "$settle" --gap-ms "$gap" \
-  ${SEED:+--seed "$SEED"} --raw "$build/startup-raw.csv" --log "$log" \
-  "Quorrin=$quorrin" "plain_quorrin=$plain/plain_quorrin" \
-  "Mabble=$mabble" "plain_mabble=$plain/plain_mabble" \
-  "bare_window=$plain/bare_window" \
-  --pair Quorrin:plain_quorrin --pair Mabble:plain_mabble \
-  --pair Quorrin:bare_window --pair plain_quorrin:bare_window \
-  --pair Mabble:bare_window --pair plain_mabble:bare_window "${extra[@]}"
+for set in "${sets[@]}"; do
+  case "$set" in
+    few) conf=$(font_set few "${few_folders[@]}") ;;
+    noto) conf=$(font_set noto "${few_folders[@]}" "$fontdir/noto/usr/share/fonts") ;;
+  esac
+  faces=$(FONTCONFIG_FILE=$conf fc-list | wc -l)
+  echo
+  echo "## Fonts: $set ($faces faces; FONTCONFIG_FILE=$conf)"
+  python3 -B "$root/bench/startup.py" --probe "$probe" --rounds "$rounds" --settle-ms "$settle" --gap-ms "$gap" \
+    ${SEED:+--seed "$SEED"} --raw "$build/startup-raw-$set.csv" --log "$log" --fontconfig "$conf" \
+    "Quorrin=$quorrin" "plain_quorrin=$plain/plain_quorrin" \
+    "Mabble=$mabble" "plain_mabble=$plain/plain_mabble" \
+    "bare_window=$plain/bare_window" \
+    --pair Quorrin:plain_quorrin --pair Mabble:plain_mabble \
+    --pair Quorrin:bare_window --pair plain_quorrin:bare_window \
+    --pair Mabble:bare_window --pair plain_mabble:bare_window "${extra[@]}"
+done
+if [ -n "$noto_note" ]; then
+  echo
+  echo "$noto_note"
+fi

@@ -6,6 +6,9 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QStylePainter>
 
 #include <algorithm>
 #include <cmath>
@@ -153,6 +156,28 @@ void TLabel::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) Fit();
 }
 
+void TLabel::paintEvent(QPaintEvent*) {
+  // Line by line on the baselines the label's height was measured for: the
+  // first at the face's Windows ascent, each next one a text height lower.
+  // Qt's own ascent and line spacing follow the typographic metrics of a face
+  // that asks for them, which would draw the caption pixels higher than the
+  // layout places it. The caption is drawn as written: an '&' is no mnemonic.
+  QPainter painter(this);
+  QStyleOption option;
+  option.initFrom(this);
+  const Qt::LayoutDirection direction = caption_.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+  // Not clipped to the box moved with the baseline: the label's own bounds clip.
+  const int flags = static_cast<int>(QStyle::visualAlignment(direction, alignment())) | Qt::TextDontClip |
+                    (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+  const QRect box = contentsRect();
+  const int lineHeight = TextHeightOf(font());
+  painter.translate(0, Graphics::BaselineShiftOf(font(), Qt::AlignTop));
+  for (const QString& line : caption_.split(QLatin1Char('\n'))) {
+    style()->drawItemText(&painter, box, flags, option.palette, isEnabled(), line, foregroundRole());
+    painter.translate(0, lineHeight);
+  }
+}
+
 // ---------------------------------------------------------------- TButton
 
 TButton::TButton(QWidget* parent) : QPushButton(parent), TControl(static_cast<QWidget&>(*this)) {
@@ -177,6 +202,22 @@ void TButton::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QPushButton::keyPressEvent(event);
+}
+
+void TButton::paintEvent(QPaintEvent*) {
+  // The style draws the button without its caption, then the caption alone,
+  // lowered so that its baseline is where centring the face's Windows ascent
+  // and descent puts it (see TLabel::paintEvent).
+  QStylePainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  QStyleOptionButton label = option;
+  option.text.clear();
+  option.icon = QIcon();
+  painter.drawControl(QStyle::CE_PushButton, option);
+  label.rect = style()->subElementRect(QStyle::SE_PushButtonContents, &label, this);
+  painter.translate(0, Graphics::BaselineShiftOf(font(), Qt::AlignVCenter));
+  painter.drawControl(QStyle::CE_PushButtonLabel, label);
 }
 
 // ---------------------------------------------------------------- TBevel

@@ -15,12 +15,16 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontInfo>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
+#include <QRawFont>
 #include <QResource>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
 
 #include <memory>
 
@@ -35,6 +39,29 @@ QString describe(const std::u32string& text) {
   QStringList parts;
   for (char32_t c : text) parts << QString::number(static_cast<unsigned>(c), 16);
   return parts.join(' ');
+}
+
+// The rows of `image` holding ink: a pixel of another colour than `background`.
+QList<int> inkRows(const QImage& image, const QColor& background) {
+  QList<int> rows;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixelColor(x, y).rgb() != background.rgb()) {
+        rows << y;
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+// The face's Windows ascent (the OS/2 table's usWinAscent) in pixels, which
+// the stored layouts' text heights were measured with; 0 for a face without it.
+qreal windowsAscent(const QFont& font) {
+  const QRawFont raw = QRawFont::fromFont(font);
+  const QByteArray os2 = raw.fontTable("OS/2");
+  if (os2.size() < 78) return 0;
+  return qFromBigEndian<quint16>(os2.constData() + 74) * raw.pixelSize() / raw.unitsPerEm();
 }
 
 }  // namespace
@@ -162,14 +189,71 @@ private slots:
     if (pixelSize > 0) {
       QCOMPARE(field->font().pixelSize(), pixelSize);
       QCOMPARE(field->font().bold(), bold);
-      QCOMPARE(field->font().family(), family);
+      QCOMPARE(dynamic_cast<TControl*>(field)->StoredFont().Name, family);
       // The Windows faces are not installed here: the face drawn must be one
-      // of the stand-ins the toolkit names for them, not an arbitrary default.
+      // of the stand-ins the toolkit names for them, not an arbitrary default,
+      // and the control's font is made of that face, as spelt installed.
       const QString drawn = QFontInfo(field->font()).family();
       QVERIFY2(QFont::substitutes(family).contains(drawn, Qt::CaseInsensitive),
                qPrintable(QStringLiteral("%1 is drawn in %2, not in one of %3")
                               .arg(family, drawn, QFont::substitutes(family).join(", "))));
+      QCOMPARE(field->font().family(), drawn);
     }
+  }
+
+  // Each line of a caption sits where the stored layout expects it, whatever
+  // metrics Qt reads from the face: its baseline is the face's Windows ascent
+  // below the line's top, as in the layout's text height, the lines a text
+  // height apart. The reference is the same text drawn at exactly those
+  // baselines, so the rows holding ink must match. A face that asks for its
+  // typographic metrics (Debian 13's Liberation Sans Narrow) makes Qt put the
+  // verdict's baseline some 4 pixels higher.
+  void captionsSitOnTheWindowsAscent_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Input") << "Label1"
+                           << "";
+    QTest::newRow("Expression") << "Label2"
+                                << "";
+    QTest::newRow("neutral verdict") << "res"
+                                     << "";
+    QTest::newRow("ACCEPTED") << "res"
+                              << "ACCEPTED";
+    QTest::newRow("REJECTED") << "res"
+                              << "REJECTED";
+    QTest::newRow("two lines") << "res"
+                               << "ACCEPTED\nqjy";
+  }
+
+  void captionsSitOnTheWindowsAscent() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    auto* label = form->findChild<TLabel*>(name);
+    QVERIFY2(label != nullptr, qPrintable(name + " is not a label on the form"));
+    if (!caption.isEmpty()) label->SetCaption(caption);
+    QApplication::processEvents();
+
+    const qreal ascent = windowsAscent(label->font());
+    QVERIFY2(
+        ascent > 0,
+        qPrintable(
+            QStringLiteral("%1 has no Windows ascent to place its caption by").arg(QFontInfo(label->font()).family())));
+    const QColor background = label->palette().color(label->backgroundRole());
+    QImage expected(label->size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(background);
+    {
+      QPainter painter(&expected);
+      painter.setFont(label->font());
+      painter.setPen(label->palette().color(label->foregroundRole()));
+      const QStringList lines = label->Caption().split(QLatin1Char('\n'));
+      for (qsizetype i = 0; i < lines.size(); ++i)
+        painter.drawText(QPointF(0, ascent + static_cast<qreal>(i * TextHeightOf(label->font()))), lines[i]);
+    }
+    const QList<int> expectedRows = inkRows(expected, background);
+    QVERIFY2(!expectedRows.isEmpty(), "the reference caption has no ink");
+    const QImage shown = label->grab().toImage();
+    QCOMPARE(shown.size(), label->size());
+    QCOMPARE(inkRows(shown, background), expectedRows);
   }
 
   // A description whose object for a field is named otherwise, if only in

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
@@ -182,6 +183,47 @@ private slots:
     font.setBold(bold);
     QCOMPARE(QFontInfo(font).family(), family);
     QCOMPARE(TextHeightOf(font), textHeight);
+  }
+
+  // A stored font becomes a Qt font of the face Qt would draw the stored name
+  // in, so that Qt need not resolve the name (and ask fontconfig for its
+  // fallbacks) again: the same face, pixel size and text height as the stored
+  // name gives, the family spelt as installed. A face neither installed nor
+  // substituted keeps its name, and Qt's own choice.
+  void storedFontIsDrawnInTheSameFace_data() {
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("form font") << "MS Sans Serif" << -11 << false << true;
+    QTest::newRow("bold 10 points") << "MS Sans Serif" << -13 << true << true;
+    QTest::newRow("verdict") << "Myriad Web" << -23 << true << true;
+    QTest::newRow("whole cell") << "MS Sans Serif" << 26 << false << true;
+    QTest::newRow("installed face") << "DejaVu Sans" << -12 << false << true;
+    QTest::newRow("unknown face") << "No Such Face Anywhere" << -11 << false << false;
+  }
+  void storedFontIsDrawnInTheSameFace() {
+    QFETCH(QString, face);
+    QFETCH(int, height);
+    QFETCH(bool, bold);
+    QFETCH(bool, installed);
+    TFont stored;
+    stored.Name = face;
+    stored.Height = height;
+    if (bold) stored.Style = Graphics::fsBold;
+    const QFont font = stored.ToQFont();
+    QFont byName(face);
+    byName.setPixelSize(font.pixelSize());
+    byName.setBold(bold);
+    QCOMPARE(QFontInfo(font).family(), QFontInfo(byName).family());
+    QCOMPARE(TextHeightOf(font), TextHeightOf(byName));
+    QCOMPARE(font.bold(), bold);
+    if (installed) {
+      QVERIFY2(QFontDatabase::hasFamily(font.family()), qPrintable(font.family() + " is not an installed family"));
+      QCOMPARE(font.family(), QFontInfo(font).family());
+    } else {
+      QCOMPARE(font.family(), face);
+    }
   }
 
   void scaling_data() {

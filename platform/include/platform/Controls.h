@@ -171,6 +171,7 @@ signals:
 
 protected:
   void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
 private:
   void showCaption();
@@ -201,6 +202,7 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
 private:
   TNotifyEvent onClick_;

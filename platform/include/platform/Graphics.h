@@ -53,6 +53,16 @@ QColor ColorOf(TColor color);
 // the whole application.
 void InstallFontSubstitutions();
 
+// The family Qt draws the face `name` in: `name` where it is installed,
+// otherwise the first of its installed stand-ins (InstallFontSubstitutions),
+// or `name` again where none is. A Qt font of a family that is not installed
+// costs more than the face it ends up in: Qt then asks fontconfig for the
+// fallback families of the stored name and of the stand-in, and each of those
+// questions sorts every installed face (some 30 million instructions each
+// with the 2500 faces of a desktop's Noto set). Of an installed family, Qt
+// looks for fallbacks only once a character is missing from it.
+QString InstalledFamilyFor(const QString& name);
+
 // A font as a description stores it. Height in pixels at the stored density:
 // negative, the character height without internal leading (-11 is 8 points at
 // 96 pixels per inch); positive, the whole cell.
@@ -73,7 +83,8 @@ public:
   QString Name = QStringLiteral("MS Sans Serif");
   TFontStyles Style;
 
-  // The Qt font for this one, its height multiplied by `scale`.
+  // The Qt font for this one, its height multiplied by `scale`, in the
+  // family the face is drawn in (InstalledFamilyFor).
   QFont ToQFont(double scale = 1.0) const;
 
   friend bool operator==(const TFont&, const TFont&) = default;
@@ -87,6 +98,15 @@ public:
 // 22 pixels at 23 in Qt where its cell is 27. So Qt's measure is used only for
 // a face without the table.
 qreal CellHeightOf(const QFont& font);
+
+// How many pixels lower than Qt would put it the baseline of text in `font`
+// goes for the text to sit where the stored layouts put it: on the face's
+// Windows ascent, the measure of CellHeightOf. Where Qt measures by the
+// face's typographic ascent (the flag above), a caption at the top of its box
+// would otherwise be drawn several pixels too high. For text at the top of its
+// box (Qt::AlignTop) or centred in it (Qt::AlignVCenter); 0 where Qt measures
+// by the same fields, and for a face without them.
+qreal BaselineShiftOf(const QFont& font, Qt::Alignment vertical);
 
 // Height in pixels of a line of text in `font`: whole pixels covering its
 // cell (12.3 pixels need 13 rows). A form compares it with the text height it
