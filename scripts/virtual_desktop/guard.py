@@ -48,10 +48,11 @@ def _prctl(option: int, value: int) -> None:
         raise OSError(error, f"prctl({option}) failed: {os.strerror(error)}")
 
 
-def descendants() -> list[int]:
-    """The pids of this process's live descendants (zombies left out)."""
-    children: dict[int, list[int]] = {}
-    states: dict[int, str] = {}
+def process_table() -> dict[int, tuple[int, int, str, str]]:
+    """Every process now, read from /proc: pid -> (parent pid, start time in clock
+    ticks, state, name). The start time tells a process from a later one that got
+    the same pid."""
+    table = {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
@@ -60,13 +61,22 @@ def descendants() -> list[int]:
                 stat = f.read()
         except OSError:
             continue  # ended meanwhile
-        state, parent = stat[stat.rindex(")") + 2:].split()[:2]
-        children.setdefault(int(parent), []).append(int(entry))
-        states[int(entry)] = state
-    found, todo = [], list(children.get(os.getpid(), []))
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        # After the name: state, parent pid, ...; the start time is the 20th field.
+        fields = stat[stat.rindex(")") + 2:].split()
+        table[int(entry)] = (int(fields[1]), int(fields[19]), fields[0], name)
+    return table
+
+
+def descendants(root: int, table: dict[int, tuple[int, int, str, str]]) -> list[int]:
+    """The pids of `root`'s live descendants in `table` (zombies left out)."""
+    children: dict[int, list[int]] = {}
+    for pid, (parent, _, _, _) in table.items():
+        children.setdefault(parent, []).append(pid)
+    found, todo = [], list(children.get(root, []))
     while todo:
         pid = todo.pop()
-        if states[pid] != "Z":
+        if table[pid][2] != "Z":
             found.append(pid)
         todo += children.get(pid, [])
     return found
@@ -96,11 +106,11 @@ def _reap(command: int, status: list[int]) -> None:
 def end_tree(command: int, status: list[int], grace: float) -> None:
     """SIGTERM to every descendant, SIGKILL after `grace` seconds to those left; returns
     once none is left."""
-    _signal_all(descendants(), signal.SIGTERM)
+    _signal_all(descendants(os.getpid(), process_table()), signal.SIGTERM)
     deadline = time.monotonic() + grace
     while True:
         _reap(command, status)
-        left = descendants()
+        left = descendants(os.getpid(), process_table())
         if not left:
             return
         if time.monotonic() >= deadline:

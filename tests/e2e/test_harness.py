@@ -32,6 +32,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 DESKTOP_SCRIPTS = os.path.join(HERE, "..", "..", "scripts", "virtual_desktop")
 sys.path.insert(0, DESKTOP_SCRIPTS)
+import guard  # noqa: E402
 import harness  # noqa: E402
 
 MABBLE = ""
@@ -67,43 +68,15 @@ START_SECONDS = 120
 GONE_SECONDS = 10
 
 
-def processes() -> dict[int, tuple[int, int, str, str]]:
-    """Every process now: pid -> (parent pid, start time, state, name)."""
-    found = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as f:
-                stat = f.read()
-        except OSError:
-            continue  # ended meanwhile
-        name = stat[stat.index("(") + 1:stat.rindex(")")]
-        fields = stat[stat.rindex(")") + 2:].split()
-        # After the name: state, parent pid, ...; the start time is the 20th field.
-        found[int(entry)] = (int(fields[1]), int(fields[19]), fields[0], name)
-    return found
-
-
 def descendants(root: int) -> dict[tuple[int, int], str]:
     """The live descendants of `root`: (pid, start time) -> name. The start time tells a
     process from a later one that got the same pid."""
-    table = processes()
-    children: dict[int, list[int]] = {}
-    for pid, (parent, _, _, _) in table.items():
-        children.setdefault(parent, []).append(pid)
-    found, todo = {}, list(children.get(root, []))
-    while todo:
-        pid = todo.pop()
-        _, started, state, name = table[pid]
-        if state != "Z":
-            found[(pid, started)] = name
-        todo += children.get(pid, [])
-    return found
+    table = guard.process_table()
+    return {(pid, table[pid][1]): table[pid][3] for pid in guard.descendants(root, table)}
 
 
 def still_running(noted: dict[tuple[int, int], str]) -> dict[tuple[int, int], str]:
-    table = processes()
+    table = guard.process_table()
     return {key: name for key, name in noted.items()
             if key[0] in table and table[key[0]][1] == key[1] and table[key[0]][2] != "Z"}
 
