@@ -63,8 +63,9 @@ group() {
     # screenshots; KWin through XWayland for the placement test, with Plasma's
     # Breeze title bars (without them KWin 6 draws none).
     compositors) echo qt6-wayland sway grim kwin-wayland xwayland kwin-style-breeze ;;
-    # The Debian package and its checks (scripts/package.sh).
-    package) echo dpkg-dev debhelper fakeroot lintian appstream ;;
+    # The Debian package and its checks (scripts/package.sh); dpkg-buildpackage
+    # insists on build-essential, which dpkg-dev only recommends.
+    package) echo build-essential dpkg-dev debhelper fakeroot lintian appstream ;;
     # g++'s AddressSanitizer and UndefinedBehaviorSanitizer runtimes;
     # llvm-symbolizer turns their reports' addresses into lines.
     sanitizers) echo libasan8 libubsan1 llvm ;;
