@@ -48,7 +48,9 @@ import harness
 from quorrin_screen import QuorrinSession
 
 try:
-    with harness.Desktop() as desktop:
+    # The desktop's files stay in out/ after a failure, with the screenshot: a
+    # container's or a chroot's temporary folder may be gone by the time anyone looks.
+    with harness.Desktop(folder_in=os.path.dirname(shot), announce=False) as desktop:
         verdict = None
         if name == "Quorrin":
             session = QuorrinSession(desktop, executable)

@@ -50,6 +50,10 @@ class HarnessError(AssertionError):
     """A step of the harness did not happen in time or failed; the message says which."""
 
 
+class TimedOut(HarnessError):
+    """What wait_for waited for did not happen in time."""
+
+
 def missing_tools() -> list[str]:
     return [tool for tool in TOOLS if shutil.which(tool) is None]
 
@@ -62,7 +66,7 @@ def wait_for(what: str, probe: Callable[[], object], timeout: float = 10.0, inte
         if value:
             return value
         if time.monotonic() >= deadline:
-            raise HarnessError(f"Timed out after {timeout:g} s waiting for {what}.")
+            raise TimedOut(f"Timed out after {timeout:g} s waiting for {what}.")
         time.sleep(interval)
 
 
@@ -151,9 +155,22 @@ def _end_all() -> None:
 atexit.register(_end_all)
 
 
+# The desktops and compositors entered and not yet finished, whose folders a
+# signal leaves behind.
+_open: list["Scoped"] = []
+
+
 def _on_signal(signum, _frame):
+    """Ends every process started here, names the folders left behind, and ends this
+    process by the same signal, as if it had not been caught: a test runner then
+    sees a test stopped by Ctrl+C or SIGTERM, not one more failure to carry on after
+    (unittest records any exception a test raises, SystemExit included)."""
     _end_all()
-    raise SystemExit(128 + signum)
+    for scoped in _open:
+        print(f"harness: stopped by {signal.Signals(signum).name}; the {type(scoped).__name__}'s files are kept "
+              f"in {scoped.folder} (remove it when done)", file=sys.stderr, flush=True)
+    signal.signal(signum, signal.SIG_DFL)
+    os.kill(os.getpid(), signum)
 
 
 for _signal in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
@@ -183,8 +200,36 @@ def _xlib():
                                ctypes.POINTER(_XEvent)]
     x11.XSendEvent.restype = ctypes.c_int
     x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                        ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+    x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+    x11.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
+    x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                    ctypes.c_int, ctypes.c_char_p, ctypes.c_int]
+    x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                               ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                               ctypes.POINTER(ctypes.c_uint)]
+    x11.XDeleteProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
+    x11.XFree.argtypes = [ctypes.c_void_p]
     return x11
+
+
+def _parent_window(x11, display, window: int) -> int:
+    """The window's parent: the root window, or the frame a window manager put it in."""
+    root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+    children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+    if not x11.XQueryTree(display, window, ctypes.byref(root), ctypes.byref(parent), ctypes.byref(children),
+                          ctypes.byref(count)):
+        return 0
+    if children:
+        x11.XFree(children)
+    return parent.value
 
 
 class Program:
@@ -250,6 +295,9 @@ class Scoped:
     always when E2E_KEEP is set, it is kept and its path printed on stderr."""
 
     folder: str
+    # Whether entering names the folder on stderr, so that a run killed outright (a
+    # test runner's time-out) still says where its evidence is.
+    announce = True
     _finished = False
 
     def start(self) -> None:
@@ -267,6 +315,8 @@ class Scoped:
         try:
             self.stop()
         finally:
+            if self in _open:
+                _open.remove(self)
             if failed:
                 print(f"harness: a failure on this {type(self).__name__}; its logs, screenshots and the "
                       f"programs' output are kept in {self.folder} (remove it when done)", file=sys.stderr)
@@ -277,6 +327,10 @@ class Scoped:
                 shutil.rmtree(self.folder, ignore_errors=True)
 
     def __enter__(self):
+        _open.append(self)
+        if self.announce:
+            print(f"harness: this {type(self).__name__}'s logs, screenshots and the programs' output go to "
+                  f"{self.folder}, removed once it ends cleanly", file=sys.stderr, flush=True)
         try:
             self.start()
         except BaseException:
@@ -293,10 +347,12 @@ class Desktop(Scoped):
     by itself); a context manager that ends everything it started."""
 
     def __init__(self, width: int = 1024, height: int = 768, window_manager: bool = True,
-                 dpi: Optional[int] = None, session_bus: bool = False, accessibility_off: bool = True):
-        # Screenshots, crops and the programs' output go to `folder`; it is removed
+                 dpi: Optional[int] = None, session_bus: bool = False, accessibility_off: bool = True,
+                 folder_in: Optional[str] = None, announce: bool = True):
+        # Screenshots, crops and the programs' output go to `folder`, made in
+        # `folder_in` (the system's temporary folder when None); it is removed
         # after a clean run and kept (its path printed) otherwise, or always
-        # when E2E_KEEP is set. `dpi` is the density the desktop announces as
+        # when E2E_KEEP is set. With `announce` its path is printed on entry too. `dpi` is the density the desktop announces as
         # Xft.dpi, as GNOME and KDE do for a scaled screen (192 for 200 %).
         #
         # With `session_bus` the desktop is a session of its own, as a login has
@@ -310,13 +366,14 @@ class Desktop(Scoped):
         # assistive technology has announced itself on the session bus.
         self.width = width
         self.height = height
-        self.window_manager = window_manager
+        self.window_manager_wanted = window_manager
         self.dpi = dpi
         self.session_bus = session_bus
         self.accessibility_off = accessibility_off
         self.display: Optional[str] = None
         self.env: dict[str, str] = {}
-        self.folder = tempfile.mkdtemp(prefix="virtual-desktop-")
+        self.announce = announce
+        self.folder = tempfile.mkdtemp(prefix="virtual-desktop-", dir=folder_in)
         self._server: Optional[subprocess.Popen] = None
         self._bus: Optional[subprocess.Popen] = None
         self._wm: Optional[subprocess.Popen] = None
@@ -335,13 +392,14 @@ class Desktop(Scoped):
             "Xvfb", ["Xvfb", "-displayfd", "{fd}", "-screen", "0", f"{self.width}x{self.height}x24",
                      "-nolisten", "tcp", "-noreset"], env=None)
         self._use_display(f":{int(number)}")
-        if self.window_manager:
+        if self.window_manager_wanted:
             with open(os.path.join(self.folder, "openbox.err"), "wb") as err:
                 self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err,
                                             preexec_fn=_die_with_parent)
             _live.append(self._wm)
-            wait_for("openbox to manage the display", self._window_manager_ready, timeout=15)
+            wait_for("openbox to announce itself on the root window", self._window_manager_ready, timeout=15)
+            self._wait_until_framing(timeout=15)
         if self.dpi is not None:
             # Xvfb runs with -noreset, so the resource stays when a client leaves.
             subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi: {self.dpi}\n", text=True, env=self.env,
@@ -432,6 +490,69 @@ class Desktop(Scoped):
         out = self.tool(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
         return "window id #" in out
 
+    def _wait_until_framing(self, timeout: float) -> None:
+        """Maps a probe window and waits until the window manager has framed it.
+
+        openbox announces itself on the root window (_NET_SUPPORTING_WM_CHECK) before
+        it handles a single window. A window mapped in between has its map request
+        taken in by openbox and then left waiting until some later event reaches it:
+        on a first start, while fontconfig builds its caches, that is the rule, and a
+        program's window stays unmapped for good. So the probe's map request may be
+        left waiting too, and while the probe is unframed a property of the root
+        window, which openbox listens to, is changed every 0.1 s: each change wakes
+        openbox to handle what it has taken in. Once the probe is framed, openbox
+        handles every map request as it comes."""
+        x11 = _xlib()
+        display = x11.XOpenDisplay(self.display.encode())
+        if not display:
+            raise HarnessError(f"Could not open the display {self.display} to see whether openbox frames windows.")
+        try:
+            root = x11.XDefaultRootWindow(display)
+            probe = x11.XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0)
+            x11.XStoreName(display, probe, b"virtual desktop probe")
+            x11.XMapWindow(display, probe)
+            nudge = x11.XInternAtom(display, b"_VIRTUAL_DESKTOP_PROBE", False)
+            string = 31  # XA_STRING
+            deadline = time.monotonic() + timeout
+            while True:
+                x11.XSync(display, False)
+                if _parent_window(x11, display, probe) not in (0, root):
+                    break
+                if self._wm.poll() is not None:
+                    raise HarnessError(f"openbox ended at start-up (exit code {self._wm.returncode}): "
+                                       + self._file("openbox.err"))
+                if time.monotonic() >= deadline:
+                    raise HarnessError(f"openbox announced itself but framed no window within {timeout:g} s: "
+                                       f"{self._process_state('openbox', self._wm)}. Its messages: "
+                                       + self._file("openbox.err"))
+                x11.XChangeProperty(display, root, nudge, string, 8, 0, b"1", 1)  # PropModeReplace
+                x11.XFlush(display)
+                time.sleep(0.1)
+            x11.XDestroyWindow(display, probe)
+            x11.XDeleteProperty(display, root, nudge)
+            x11.XSync(display, False)
+        finally:
+            x11.XCloseDisplay(display)
+
+    @staticmethod
+    def _process_state(name: str, process: Optional[subprocess.Popen]) -> str:
+        """What a server of the desktop is doing, for a failure message: its exit code,
+        or its state and the kernel function it waits in."""
+        if process is None:
+            return f"{name} was not started"
+        if process.poll() is not None:
+            return f"{name} (pid {process.pid}) ended with exit code {process.returncode}"
+        try:
+            with open(f"/proc/{process.pid}/stat", encoding="utf-8") as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+            with open(f"/proc/{process.pid}/wchan", encoding="utf-8") as f:
+                wchan = f.read().strip()
+        except OSError:
+            return f"{name} (pid {process.pid}) is running"
+        states = {"R": "running", "S": "sleeping", "D": "waiting for the disk", "T": "stopped", "Z": "a zombie"}
+        waiting = f" in {wchan}" if wchan and wchan != "0" else ""
+        return f"{name} (pid {process.pid}) is {states.get(state, state)}{waiting}"
+
     def _file(self, name: str) -> str:
         try:
             with open(os.path.join(self.folder, name), encoding="utf-8", errors="replace") as f:
@@ -481,7 +602,51 @@ class Desktop(Scoped):
             ids = self.tool(args, check=False).split()
             return int(ids[0]) if ids else None
 
-        return wait_for(f'the window "{title}"', probe, timeout=timeout)
+        try:
+            return wait_for(f'the window "{title}"', probe, timeout=timeout)
+        except TimedOut as error:
+            raise HarnessError(f"{error} What the desktop shows: {self.describe_windows(title, program)} "
+                               f"Its logs and the programs' output are in {self.folder}.") from None
+
+    def window_manager(self) -> Optional[tuple[str, Optional[subprocess.Popen]]]:
+        """The desktop's window manager, by name, and its process; None without one."""
+        return ("openbox", self._wm) if self.window_manager_wanted else None
+
+    def describe_windows(self, title: str, program: Optional[Program] = None) -> str:
+        """For a failure message: the windows titled `title` (of `program`, if given),
+        whether each is mapped and whether the window manager has framed it, and what
+        the program and the window manager are doing."""
+        parts = []
+        if program is not None:
+            state = "is running" if program.running() else f"ended with exit code {program.process.returncode}"
+            parts.append(f"{os.path.basename(program.args[0])} (pid {program.pid}) {state}.")
+        args = ["xdotool", "search", "--all", "--name", "^" + re.escape(title) + "$"]
+        if program is not None:
+            args[3:3] = ["--pid", str(program.pid)]
+        windows = [int(word) for word in self.tool(args, check=False).split() if word.isdigit()]
+        if not windows:
+            parts.append(f'No window is titled "{title}".')
+        for window in windows:
+            info = self.tool(["xwininfo", "-children", "-id", str(window)], check=False)
+            info += self.tool(["xwininfo", "-id", str(window)], check=False)
+
+            def field(label: str) -> str:
+                match = re.search(r"^\s*" + re.escape(label) + r":\s*(.+)$", info, re.MULTILINE)
+                return match.group(1).strip() if match else "?"
+
+            mapped = {"IsViewable": "mapped and viewable", "IsUnMapped": "not mapped",
+                      "IsUnviewable": "mapped, but inside an unmapped window"}.get(field("Map State"),
+                                                                                  field("Map State"))
+            framed = ("not framed (its parent is the root window)" if "(the root window)" in field("Parent window id")
+                      else f"framed (its parent is {field('Parent window id')})")
+            parts.append(f'The window "{title}" ({window:#x}) exists, {field("Width")}x{field("Height")} at '
+                         f'{field("Absolute upper-left X")},{field("Absolute upper-left Y")}: {mapped}, {framed}.')
+        manager = self.window_manager()
+        if manager is None:
+            parts.append("No window manager runs.")
+        else:
+            parts.append(self._process_state(*manager) + ".")
+        return " ".join(parts)
 
     def close_window(self, window: int) -> None:
         """Asks the window to close as a window manager's close button does, with a

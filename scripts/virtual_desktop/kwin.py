@@ -35,6 +35,9 @@ class KWinDesktop(harness.Desktop):
         super().__init__(width, height)
         self._kwin: Optional[subprocess.Popen] = None
 
+    def window_manager(self) -> Optional[tuple[str, Optional[subprocess.Popen]]]:
+        return "KWin (its guard)", self._kwin
+
     def start(self) -> None:
         missing = [tool for tool in TOOLS + harness.TOOLS if shutil.which(tool) is None]
         if missing:

@@ -9,7 +9,14 @@ processes to be gone within a few seconds.
 
 A failure keeps its evidence: the folder of a shared desktop with a failed test (or
 a failed set-up) stays and its path is printed, a clean run's folder goes; a
-program's output is in failure messages, and no run's output file is reused.
+program's output is in failure messages, and no run's output file is reused. A
+desktop names its folder as it starts, so a test killed outright has said where
+its evidence is; Ctrl+C or SIGTERM stops the whole run, by that signal, instead of
+failing one test and going on to the next.
+
+A desktop starts only once openbox really frames windows: its first start on a
+machine whose fontconfig caches are not made yet, with every core busy, frames the
+first program's window as any other start does.
 
 Usage: test_harness.py --mabble PATH [unittest options]
 """
@@ -19,6 +26,7 @@ from __future__ import annotations
 import contextlib
 import io
 import os
+import re
 import select
 import shutil
 import signal
@@ -28,6 +36,7 @@ import tempfile
 import time
 import types
 import unittest
+import unittest.mock
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DESKTOP_SCRIPTS = os.path.join(HERE, "..", "..", "scripts", "virtual_desktop")
@@ -145,6 +154,121 @@ class NothingOutlivesAKilledTest(unittest.TestCase):
                                        f"(killed now):\n{report}")
 
 
+# A suite of two desktop test classes, run in the order of their names: the
+# first test marks that it runs and waits; any other test that runs marks that
+# the run carried on.
+CHILD_SUITE = r"""
+import os, sys, time, unittest
+sys.path.insert(0, sys.argv[1])
+import harness
+marks = sys.argv[2]
+
+class A_Waits(harness.DesktopTestCase):
+    def test_1_waits(self):
+        open(os.path.join(marks, "waiting"), "w").close()
+        time.sleep(600)
+
+    def test_2_after(self):
+        open(os.path.join(marks, "carried on"), "w").close()
+
+class B_Later(harness.DesktopTestCase):
+    def test_later(self):
+        open(os.path.join(marks, "carried on"), "w").close()
+
+unittest.main(argv=[sys.argv[0]], verbosity=2)
+"""
+
+
+class StoppedRunTest(unittest.TestCase):
+
+    def test_a_stopped_run_ends_by_its_signal_and_names_its_desktops_folder(self):
+        # Ctrl+C reaches the whole process group; a runner's time-out kills outright.
+        for stop in (signal.SIGINT, signal.SIGTERM, signal.SIGKILL):
+            with self.subTest(signal=stop.name):
+                marks = tempfile.mkdtemp(prefix="e2e-harness-marks-")
+                self.addCleanup(shutil.rmtree, marks, True)
+                errors = tempfile.TemporaryFile()
+                self.addCleanup(errors.close)
+                child = subprocess.Popen([sys.executable, "-c", CHILD_SUITE, DESKTOP_SCRIPTS, marks],
+                                         stdout=subprocess.DEVNULL, stderr=errors, stdin=subprocess.DEVNULL,
+                                         start_new_session=True)
+                self.addCleanup(lambda child=child: child.poll() is None and os.killpg(child.pid, signal.SIGKILL))
+
+                def printed() -> str:
+                    errors.seek(0)
+                    return errors.read().decode(errors="replace")
+
+                deadline = time.monotonic() + START_SECONDS
+                while not os.path.exists(os.path.join(marks, "waiting")):
+                    if child.poll() is not None or time.monotonic() > deadline:
+                        self.fail(f"the suite's first test did not start; its output:\n{printed()[-4000:]}")
+                    time.sleep(0.1)
+                os.killpg(child.pid, stop)
+                try:
+                    child.wait(timeout=GONE_SECONDS + harness.GUARD_GRACE)
+                except subprocess.TimeoutExpired:
+                    self.fail(f"the run went on for {GONE_SECONDS} s after {stop.name}; its output:\n"
+                              f"{printed()[-4000:]}")
+                self.assertEqual(child.returncode, -stop, f"the run should end by {stop.name}:\n{printed()[-4000:]}")
+                self.assertFalse(os.path.exists(os.path.join(marks, "carried on")),
+                                 f"a test ran after {stop.name}")
+                folders = re.findall(r"go to (\S+), removed once it ends cleanly", printed())
+                self.assertEqual(len(folders), 1, f"the desktop should name its folder once:\n{printed()}")
+                self.addCleanup(shutil.rmtree, folders[0], True)
+                self.assertTrue(os.path.isdir(folders[0]), f"{folders[0]} should be kept after {stop.name}")
+                if stop != signal.SIGKILL:
+                    self.assertIn(f"stopped by {stop.name}; the Desktop's files are kept in {folders[0]}", printed())
+
+
+class FirstStartTest(unittest.TestCase):
+    """The desktop's first start on a fresh machine: no fontconfig caches yet (which
+    openbox builds as it starts) and a fresh home, with two busy loops per processor
+    on the two processors everything runs on. openbox announced itself before it
+    handled a single window, and a window mapped meanwhile stayed unmapped for good."""
+
+    STARTS = 3
+    BUSY_LOOPS = 4
+
+    def setUp(self):
+        cpus = set(sorted(os.sched_getaffinity(0))[:2])
+        before = os.sched_getaffinity(0)
+        os.sched_setaffinity(0, cpus)  # inherited by everything started below
+        self.addCleanup(os.sched_setaffinity, 0, before)
+        for _ in range(self.BUSY_LOOPS):
+            loop = subprocess.Popen([sys.executable, "-c", "while True: pass"], preexec_fn=harness._die_with_parent)
+            self.addCleanup(loop.wait)
+            self.addCleanup(loop.kill)
+
+    def fresh_machine(self) -> None:
+        """A home and a fontconfig configuration with an empty cache folder, for every
+        process the desktop starts."""
+        work = tempfile.mkdtemp(prefix="e2e-first-start-")
+        self.addCleanup(shutil.rmtree, work, True)
+        os.mkdir(os.path.join(work, "home"))
+        os.mkdir(os.path.join(work, "cache"))
+        config = os.path.join(work, "fonts.conf")
+        with open(config, "w", encoding="utf-8") as f:
+            f.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n<fontconfig>\n'
+                    '  <dir>/usr/share/fonts</dir>\n'
+                    '  <include ignore_missing="yes">/etc/fonts/conf.d</include>\n'
+                    f'  <cachedir>{work}/cache</cachedir>\n</fontconfig>\n')
+        patch = unittest.mock.patch.dict(os.environ, {"HOME": os.path.join(work, "home"), "FONTCONFIG_FILE": config,
+                                                      "XDG_CACHE_HOME": os.path.join(work, "home", ".cache")})
+        patch.start()
+        self.addCleanup(patch.stop)
+
+    def test_the_first_window_is_framed_on_a_first_start_under_load(self):
+        for start in range(1, self.STARTS + 1):
+            with self.subTest(start=start):
+                self.fresh_machine()
+                with harness.Desktop() as desktop:
+                    program = desktop.run(MABBLE)
+                    window = desktop.find_window("Form1", program)
+                    left, right, top, bottom = desktop.frame_extents(window)
+                    self.assertGreater(top, 0, "openbox should have given the window a title bar")
+                    self.assertEqual(desktop.close_with_keys(program, window, "alt+F4"), 0, program.evidence())
+
+
 class FailureKeepsItsEvidenceTest(unittest.TestCase):
 
     def run_suite(self, case: type) -> tuple[unittest.TestResult, str, str]:
@@ -186,10 +310,27 @@ class FailureKeepsItsEvidenceTest(unittest.TestCase):
                 self.assertEqual(result.wasSuccessful(), not fails, result.failures + result.errors)
                 if fails:
                     self.assertTrue(os.path.isdir(folder), f"{folder} was removed after the failure")
-                    self.assertIn(folder, printed, "the kept folder's path should be printed")
+                    self.assertIn(f"kept in {folder}", printed, "the kept folder's path should be printed")
                 else:
                     self.assertFalse(os.path.exists(folder), f"{folder} was kept after a clean run")
-                    self.assertNotIn(folder, printed)
+                    self.assertNotIn(f"kept in {folder}", printed)
+
+    def test_a_window_that_never_shows_is_described(self):
+        # openbox stopped: the program's map request waits, as when openbox never
+        # handles it; the failure says what the desktop shows.
+        with harness.Desktop() as desktop:
+            os.kill(desktop._wm.pid, signal.SIGSTOP)
+            program = desktop.run(MABBLE)
+            try:
+                with self.assertRaises(harness.HarnessError) as raised:
+                    desktop.find_window("Form1", program, timeout=3)
+            finally:
+                os.kill(desktop._wm.pid, signal.SIGCONT)
+            message = str(raised.exception)
+            for part in ('Timed out after 3 s waiting for the window "Form1".', f"Mabble (pid {program.pid}) is running",
+                         'The window "Form1"', "not mapped, not framed (its parent is the root window)",
+                         f"openbox (pid {desktop._wm.pid}) is stopped", desktop.folder):
+                self.assertIn(part, message)
 
     def test_output_files_are_never_reused_and_failure_text_carries_the_output(self):
         folder = tempfile.mkdtemp(prefix="e2e-harness-")
