@@ -8,7 +8,7 @@
 # reports a leak and the second reports none. Not part of the build or ctest.
 #
 #   tests/sanitizers/leaks/reproduce.sh            every entry
-#   tests/sanitizers/leaks/reproduce.sh dbus a11y  some: fontconfig dbus a11y services wayland
+#   tests/sanitizers/leaks/reproduce.sh dbus a11y  some: fontconfig dbus a11y services wayland mesa
 #
 # Prints one line per entry (the runs' logs stay in the folder it names when
 # one was not reproduced); exit code 0 when every entry asked for was.
@@ -18,11 +18,11 @@ root=$(cd "$here/../../.." && pwd)
 supp=$root/tests/sanitizers/lsan.supp
 
 cases=("$@")
-((${#cases[@]})) || cases=(fontconfig dbus a11y services wayland)
+((${#cases[@]})) || cases=(fontconfig dbus a11y services wayland mesa)
 for name in "${cases[@]}"; do
   case "$name" in
-    fontconfig | dbus | a11y | services | wayland) ;;
-    *) echo "error: unknown case '$name'; expected fontconfig, dbus, a11y, services or wayland" >&2; exit 2 ;;
+    fontconfig | dbus | a11y | services | wayland | mesa) ;;
+    *) echo "error: unknown case '$name'; expected fontconfig, dbus, a11y, services, wayland or mesa" >&2; exit 2 ;;
   esac
 done
 
@@ -48,6 +48,10 @@ trap 'exit 143' TERM
 
 qt=$(pkg-config --modversion Qt6Widgets)
 qt_at_least() { [ "$(printf '%s\n' "$1" "$qt" | sort -V | head -n 1)" = "$1" ]; }
+# Whether this processor is of CPU family 17h (AMD Zen) or later, on which Mesa
+# maps the processor's L3 caches.
+cpu_family=$(sed -n 's/^cpu family[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+zen_or_later() { [ "${cpu_family:-0}" -ge 23 ]; }
 flags=(-std=c++20 -fPIC -g -O1 -fsanitize=address -fno-omit-frame-pointer)
 # shellcheck disable=SC2046 # pkg-config's flags are meant to split
 g++ "${flags[@]}" "$here/shown_window.cpp" $(pkg-config --cflags --libs Qt6Widgets) -o "$work/shown_window"
@@ -191,6 +195,17 @@ for name in "${cases[@]}"; do
           "${base[@]}" XDG_RUNTIME_DIR="$work/client-runtime" WAYLAND_DISPLAY="$wayland" QT_QPA_PLATFORM=wayland \
           DBUS_SESSION_BUS_ADDRESS=disabled: "$work/shown_window"
       done
+      expected_absent=
+      ;;
+    mesa)
+      # Qt 6.4 starts its EGL client-buffer integration for the first window on
+      # Wayland: Mesa's software driver here (no GPU).
+      start_sway
+      zen_or_later || expected_absent="this processor (CPU family $cpu_family) is older than AMD Zen"
+      ! qt_at_least 6.5 || expected_absent="Qt $qt starts no EGL for a window it paints itself"
+      check mesa libEGL_mesa.so "shown_window on native Wayland (headless Sway), CPU family ${cpu_family:-?}" \
+        "${base[@]}" XDG_RUNTIME_DIR="$work/client-runtime" WAYLAND_DISPLAY="$wayland" QT_QPA_PLATFORM=wayland \
+        DBUS_SESSION_BUS_ADDRESS=disabled: "$work/shown_window"
       expected_absent=
       ;;
   esac
