@@ -394,6 +394,50 @@ class Debian13Script(unittest.TestCase):
         finally:
             subprocess.run(["umount", outside], check=False)
 
+    def test_a_tree_path_that_mountinfo_escapes(self):
+        """mountinfo writes a space, tab or backslash as three octal digits
+        (\\040, \\011, \\134); a digit after one is a digit of the path. Every
+        mount the script made, and one someone else made of a folder on the
+        tree's own file system (which rm --one-file-system would walk into), is
+        undone before the tree is removed. The copy reaches such a tree too."""
+        names = {
+            "a space before a digit": "Debian 13",
+            "a tab before a digit": "tab\t7",
+            "a backslash before digits": "back\\134slash",
+        }
+        for what, name in names.items():
+            with self.subTest(path=what):
+                tree = os.path.join(self.case, name)
+                outside = os.path.join(self.case, "outside")
+                os.makedirs(outside, exist_ok=True)
+                sentinel = os.path.join(outside, "sentinel")
+                with open(sentinel, "w", encoding="utf-8") as f:
+                    f.write("kept\n")
+                command = "[ -e scripts/debian13.sh ] || exit 9; while [ ! -e /go ]; do sleep 0.1; done"
+                proc = self.start(tree, ["bash", "-c", command])
+                try:
+                    try:
+                        wait_for(self.in_tree(tree, ("bash", "sleep")), READY_SECONDS, "the command starting", proc)
+                    except AssertionError as e:
+                        raise AssertionError(f"{e}; the script's output:\n{self.read_output()}") from None
+                    self.tree_identity = identity(tree)
+                    # The tree itself, /sys, /dev, /dev/pts, /dev/shm, /tmp, /run.
+                    self.assertGreaterEqual(len(mounts_under(tree)), 7, "the script mounted less than it does")
+                    left = os.path.join(tree, "left")
+                    os.mkdir(left)
+                    subprocess.run(["mount", "--bind", outside, left], check=True)
+                    open(os.path.join(tree, "go"), "w").close()
+                    returned = self.finish(proc, STOP_SECONDS)
+                    output = self.read_output()
+                    self.assertTrue(os.path.exists(sentinel),
+                                    "removing the tree deleted the files of a folder mounted in it; "
+                                    "the script's output:\n" + output)
+                    self.assert_nothing_left(tree)
+                    self.assertNotIn("error:", output)
+                    self.assertEqual(returned, 0, output)
+                finally:
+                    self.tidy(proc, tree)
+
     def test_a_failing_step_says_so_and_leaves_nothing(self):
         tree = os.path.join(self.case, "d13")
         # step: (what the run is given, the status, what the output must say)
