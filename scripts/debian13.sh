@@ -10,7 +10,8 @@
 #   scripts/debian13.sh                     the format check, ./test, scripts/package.sh
 #   scripts/debian13.sh ./run               any other command, run in the tree's copy
 #   DEBIAN13_DIR=/var/tmp/d13 scripts/debian13.sh   where to make the tree (default:
-#                                           a new folder under /var/tmp; must not exist)
+#                                           a new folder under /var/tmp; must not exist
+#                                           and must be outside the project)
 #   DEBIAN13_MIRROR=http://... scripts/debian13.sh  another mirror than the apt sources'
 #
 # For tests of this script (tests/scripts/), two replacements:
@@ -96,11 +97,12 @@ tree_processes() {
 # would not do: it reads \0 and up to three more digits, so "\0401", a space
 # and a 1, became one character, and it leaves \134 as it is.)
 decode_mount_path() { # decode_mount_path <field> <variable to set>
-  local rest=$1 decoded= char
+  local rest=$1 decoded='' char
   while [[ $rest == *\\* ]]; do
     decoded+=${rest%%\\*}
     rest=${rest#*\\}
     if [[ $rest =~ ^[0-7]{3} ]]; then
+      # shellcheck disable=SC2059 # the escape is the format, to be decoded
       printf -v char "\\${rest:0:3}"
       decoded+=$char
       rest=${rest:3}
@@ -219,8 +221,23 @@ trap 'on_signal SIGINT 130' INT
 trap 'on_signal SIGTERM 143' TERM
 trap 'on_signal SIGHUP 129' HUP
 
+# Whether folder $1, which need not exist, is the project's folder or inside it,
+# however either is spelled (symbolic links, bind mounts): the tree must not
+# be, as the project's files, new ones included, are copied into the tree.
+inside_project() {
+  local folder=$1
+  while :; do
+    [ "$folder" -ef "$root" ] && return 0
+    [ "$folder" != / ] || return 1
+    folder=$(dirname -- "$folder")
+  done
+}
+
 if [ -z "${DEBIAN13_DIR:-}" ]; then
   parent=$(realpath -m /var/tmp)
+  if inside_project "$parent"; then
+    fail "the project ($root) holds $parent, where the Debian 13 tree would be made and then copied into itself with the project's files; name a folder outside the project with DEBIAN13_DIR=/path/to/new/folder."
+  fi
   mkdir -p "$parent"
   tree=$(mktemp -d "$parent/debian13.XXXXXX")
   # The tree's root is the system's /: every user must be able to enter it (the
@@ -230,6 +247,9 @@ else
   wanted=$(realpath -m -- "$DEBIAN13_DIR")
   [ "$wanted" != / ] || fail "DEBIAN13_DIR names /; name a new folder for the Debian 13 tree."
   case $wanted in *$'\n'*) fail "DEBIAN13_DIR has a line break in it; name a folder without one." ;; esac
+  if inside_project "$wanted"; then
+    fail "DEBIAN13_DIR ($wanted) is inside the project ($root), whose files are copied into the tree: the tree would be copied into itself, the system's /sys mounted in it included. Name a folder outside the project (DEBIAN13_DIR=/var/tmp/d13), or leave DEBIAN13_DIR unset for a new folder under /var/tmp."
+  fi
   if [ -e "$wanted" ] || [ -L "$wanted" ]; then
     fail "$DEBIAN13_DIR exists already; the stage makes a fresh tree each run. Remove it or name another DEBIAN13_DIR."
   fi
