@@ -10,7 +10,8 @@
 #   scripts/debian13.sh                     the format check, ./test, scripts/package.sh
 #   scripts/debian13.sh ./run               any other command, run in the tree's copy
 #   DEBIAN13_DIR=/var/tmp/d13 scripts/debian13.sh   where to make the tree (default:
-#                                           a new folder under /var/tmp; must not exist)
+#                                           a new folder under /var/tmp; must not exist
+#                                           and must be outside the project)
 #   DEBIAN13_MIRROR=http://... scripts/debian13.sh  another mirror than the apt sources'
 #
 # For tests of this script (tests/scripts/), two replacements:
@@ -73,8 +74,9 @@ job= # the unshare process of the step running in the background, if any
 tree_processes() {
   local link path p
   {
-    find /proc/[0-9]*/root /proc/[0-9]*/cwd -maxdepth 0 -printf '%l\t%p\n' 2>/dev/null |
-      while IFS=$'\t' read -r link path; do
+    # The link last: all that follows the first tab is the link, tabs and all.
+    find /proc/[0-9]*/root /proc/[0-9]*/cwd -maxdepth 0 -printf '%p\t%l\n' 2>/dev/null |
+      while IFS=$'\t' read -r path link; do
         case $link in "$tree" | "$tree"/*)
           path=${path#/proc/}
           echo "${path%%/*}"
@@ -89,14 +91,34 @@ tree_processes() {
   } | grep -vx "$$" | sort -u
 }
 
+# A path as /proc/self/mountinfo writes it, decoded: the kernel writes a space,
+# tab, newline or backslash as a backslash and exactly three octal digits
+# (\040, \011, \012, \134), and any other character as itself. (printf %b
+# would not do: it reads \0 and up to three more digits, so "\0401", a space
+# and a 1, became one character, and it leaves \134 as it is.)
+decode_mount_path() { # decode_mount_path <field> <variable to set>
+  local rest=$1 decoded='' char
+  while [[ $rest == *\\* ]]; do
+    decoded+=${rest%%\\*}
+    rest=${rest#*\\}
+    if [[ $rest =~ ^[0-7]{3} ]]; then
+      # shellcheck disable=SC2059 # the escape is the format, to be decoded
+      printf -v char "\\${rest:0:3}"
+      decoded+=$char
+      rest=${rest:3}
+    else
+      decoded+=\\
+    fi
+  done
+  printf -v "$2" '%s' "$decoded$rest"
+}
+
 # The mount points at or under the tree, deepest first, whoever mounted them
 # (debootstrap killed half-way leaves its own), as this process sees them.
-# mountinfo writes a space, tab, newline or backslash in a path as an octal
-# escape (\040), which printf %b turns back.
 mounts_under_tree() {
-  local _id _parent _device _root target _rest
-  while read -r _id _parent _device _root target _rest; do
-    printf -v target '%b' "$target"
+  local _id _parent _device _root field target _rest
+  while read -r _id _parent _device _root field _rest; do
+    decode_mount_path "$field" target
     case $target in "$tree" | "$tree"/*) printf '%s\n' "$target" ;; esac
   done </proc/self/mountinfo | LC_ALL=C sort -r
 }
@@ -199,8 +221,23 @@ trap 'on_signal SIGINT 130' INT
 trap 'on_signal SIGTERM 143' TERM
 trap 'on_signal SIGHUP 129' HUP
 
+# Whether folder $1, which need not exist, is the project's folder or inside it,
+# however either is spelled (symbolic links, bind mounts): the tree must not
+# be, as the project's files, new ones included, are copied into the tree.
+inside_project() {
+  local folder=$1
+  while :; do
+    [ "$folder" -ef "$root" ] && return 0
+    [ "$folder" != / ] || return 1
+    folder=$(dirname -- "$folder")
+  done
+}
+
 if [ -z "${DEBIAN13_DIR:-}" ]; then
   parent=$(realpath -m /var/tmp)
+  if inside_project "$parent"; then
+    fail "the project ($root) holds $parent, where the Debian 13 tree would be made and then copied into itself with the project's files; name a folder outside the project with DEBIAN13_DIR=/path/to/new/folder."
+  fi
   mkdir -p "$parent"
   tree=$(mktemp -d "$parent/debian13.XXXXXX")
   # The tree's root is the system's /: every user must be able to enter it (the
@@ -210,6 +247,9 @@ else
   wanted=$(realpath -m -- "$DEBIAN13_DIR")
   [ "$wanted" != / ] || fail "DEBIAN13_DIR names /; name a new folder for the Debian 13 tree."
   case $wanted in *$'\n'*) fail "DEBIAN13_DIR has a line break in it; name a folder without one." ;; esac
+  if inside_project "$wanted"; then
+    fail "DEBIAN13_DIR ($wanted) is inside the project ($root), whose files are copied into the tree: the tree would be copied into itself, the system's /sys mounted in it included. Name a folder outside the project (DEBIAN13_DIR=/var/tmp/d13), or leave DEBIAN13_DIR unset for a new folder under /var/tmp."
+  fi
   if [ -e "$wanted" ] || [ -L "$wanted" ]; then
     fail "$DEBIAN13_DIR exists already; the stage makes a fresh tree each run. Remove it or name another DEBIAN13_DIR."
   fi
@@ -297,7 +337,8 @@ cp /etc/resolv.conf "$tree/etc/resolv.conf" 2>/dev/null || true
 
 # The project's files as git knows them (tracked and new, not ignored), so no
 # build tree of this machine comes along. A tracked file deleted from the disk
-# is named and left out; the copy goes on.
+# is named and left out; the copy goes on. tar takes every path as it is
+# (--no-unquote): by default it reads "\134" in a folder's name as a backslash.
 project=/root/quorrin
 step="copying the project into the tree"
 echo "Debian 13: copying the project into $tree$project"
@@ -314,9 +355,9 @@ copy_project='
         else
           echo "warning: $f is tracked by git but missing from $root; the copy goes on without it (git checkout -- $f brings it back, git rm $f drops it)." >&2
         fi
-      done | tar --null -T - --ignore-failed-read -cf - | tar -xf - -C "$target"
+      done | tar --no-unquote --null -T - --ignore-failed-read -cf - | tar --no-unquote -xf - -C "$target"
   else
-    tar -C "$root" --exclude="./build*" --exclude=./out -cf - . | tar -xf - -C "$target"
+    tar --no-unquote -C "$root" --exclude="./build*" --exclude=./out -cf - . | tar --no-unquote -xf - -C "$target"
   fi'
 run_job -- bash -c "$copy_project" copy "$root" "$tree$project" ||
   fail "could not copy the project from $root into $tree$project (tar's or git's messages above say why); free space there or fix the file named."

@@ -7,10 +7,11 @@ installing the packages, a command in the tree that leaves a child of its own
 behind), by SIGTERM to the script and by SIGINT to its process group as Ctrl+C
 sends it; the script must end within a few seconds and leave nothing mounted
 under the tree, no process in it or started by it, and neither the tree nor its
-logs. The tree named relatively, with a trailing slash or through a symbolic
-link, with a file system someone else mounted in it, must be unmounted before
-the tree is removed, never emptied by the removal. A tracked file missing from
-the disk is named and the copy goes on.
+logs. The tree named relatively, with a trailing slash, through a symbolic
+link or by a path that mountinfo escapes (a space, tab or backslash before a
+digit), with a file system someone else mounted in it, must be unmounted before
+the tree is removed, never emptied by the removal. A tree inside the project is
+refused. A tracked file missing from the disk is named and the copy goes on.
 
 Usage: test_debian13.py [--script PATH] [unittest options]
 Skips (exit status 77) when not root or when this machine cannot mount, chroot
@@ -394,6 +395,50 @@ class Debian13Script(unittest.TestCase):
         finally:
             subprocess.run(["umount", outside], check=False)
 
+    def test_a_tree_path_that_mountinfo_escapes(self):
+        """mountinfo writes a space, tab or backslash as three octal digits
+        (\\040, \\011, \\134); a digit after one is a digit of the path. Every
+        mount the script made, and one someone else made of a folder on the
+        tree's own file system (which rm --one-file-system would walk into), is
+        undone before the tree is removed. The copy reaches such a tree too."""
+        names = {
+            "a space before a digit": "Debian 13",
+            "a tab before a digit": "tab\t7",
+            "a backslash before digits": "back\\134slash",
+        }
+        for what, name in names.items():
+            with self.subTest(path=what):
+                tree = os.path.join(self.case, name)
+                outside = os.path.join(self.case, "outside")
+                os.makedirs(outside, exist_ok=True)
+                sentinel = os.path.join(outside, "sentinel")
+                with open(sentinel, "w", encoding="utf-8") as f:
+                    f.write("kept\n")
+                command = "[ -e scripts/debian13.sh ] || exit 9; while [ ! -e /go ]; do sleep 0.1; done"
+                proc = self.start(tree, ["bash", "-c", command])
+                try:
+                    try:
+                        wait_for(self.in_tree(tree, ("bash", "sleep")), READY_SECONDS, "the command starting", proc)
+                    except AssertionError as e:
+                        raise AssertionError(f"{e}; the script's output:\n{self.read_output()}") from None
+                    self.tree_identity = identity(tree)
+                    # The tree itself, /sys, /dev, /dev/pts, /dev/shm, /tmp, /run.
+                    self.assertGreaterEqual(len(mounts_under(tree)), 7, "the script mounted less than it does")
+                    left = os.path.join(tree, "left")
+                    os.mkdir(left)
+                    subprocess.run(["mount", "--bind", outside, left], check=True)
+                    open(os.path.join(tree, "go"), "w").close()
+                    returned = self.finish(proc, STOP_SECONDS)
+                    output = self.read_output()
+                    self.assertTrue(os.path.exists(sentinel),
+                                    "removing the tree deleted the files of a folder mounted in it; "
+                                    "the script's output:\n" + output)
+                    self.assert_nothing_left(tree)
+                    self.assertNotIn("error:", output)
+                    self.assertEqual(returned, 0, output)
+                finally:
+                    self.tidy(proc, tree)
+
     def test_a_failing_step_says_so_and_leaves_nothing(self):
         tree = os.path.join(self.case, "d13")
         # step: (what the run is given, the status, what the output must say)
@@ -456,6 +501,35 @@ class Debian13Script(unittest.TestCase):
                 finally:
                     self.tidy(proc, tree)
                     subprocess.run(["git", "-C", self.project, "checkout", "--", "."], check=True)
+
+    def test_a_tree_inside_the_project_is_refused(self):
+        """The project's files, new ones too, are copied into the tree: a tree in
+        the project would be copied into itself, its mounted /sys included."""
+        link = os.path.join(self.case, "project-link")
+        os.symlink(self.project, link)
+        spellings = {
+            "relative, from the project": ("d13", self.project),
+            "in a folder of the project": (os.path.join(self.project, "sub", "d13"), "/"),
+            "through a symbolic link to the project": (os.path.join(link, "d13"), "/"),
+        }
+        for name, (spelling, cwd) in spellings.items():
+            with self.subTest(spelling=name):
+                tree = os.path.join(cwd, spelling)
+                proc = self.start(spelling, ["true"], cwd=cwd)
+                try:
+                    returned = self.finish(proc, READY_SECONDS)
+                    output = self.read_output()
+                    self.assertEqual(returned, 1, output)
+                    self.assertIn("is inside the project", output)
+                    self.assertIn("Name a folder outside the project", output)
+                    self.assertFalse(os.path.exists(os.path.join(self.marks, "made")),
+                                     "the script made a tree in the project; its output:\n" + output)
+                    self.assertFalse(os.path.lexists(tree), f"{tree} was made")
+                    self.assertEqual(mounts_under(self.project), [])
+                finally:
+                    self.tidy(proc, tree)
+                    for mark in os.listdir(self.marks):
+                        os.remove(os.path.join(self.marks, mark))
 
     def test_an_existing_folder_is_refused_and_left_alone(self):
         tree = os.path.join(self.case, "d13")
