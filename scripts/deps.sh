@@ -116,6 +116,7 @@ offered() { [[ $(apt-cache policy "$1" 2>/dev/null) =~ Candidate:\ [^\(] ]]; }
 # keep them as *_Packages.lz4).
 have_lists() {
   local lists
+  # shellcheck disable=SC2016 # $(FILENAME) is apt's field, not the shell's
   lists=$(apt-get indextargets --format '$(FILENAME)' 'Identifier: Packages' 2>/dev/null) || return 1
   [ -n "$lists" ]
 }
