@@ -11,8 +11,19 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 
+# `start.sh --check-arguments COMMAND ARG...` only checks the arguments, as
+# ./run (COMMAND, named in the usage) does before it installs or builds
+# anything: it prints the name of the program they start, nothing after
+# --help, or exits with status 2 when they are wrong.
+command=$0
+check_only=0
+if [ "${1:-}" = --check-arguments ]; then
+  check_only=1
+  command=${2:-$0}
+  shift $(($# < 2 ? 1 : 2))
+fi
 usage() {
-  echo "usage: $0 [quorrin|mabble]" >&2
+  echo "usage: $command [quorrin|mabble]" >&2
 }
 
 case "${1:-quorrin}" in
@@ -25,6 +36,10 @@ if (($# > 1)); then
   echo "Too many arguments." >&2
   usage
   exit 2
+fi
+if ((check_only)); then
+  echo "$name"
+  exit 0
 fi
 
 if [ ! -x "$executable" ]; then
