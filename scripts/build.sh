@@ -82,7 +82,9 @@ if [ "$mode" = all ]; then
 elif [ ! -f "$cache" ]; then
   configure -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORRIN_PIECES="$pieces" \
     -DQUORRIN_BUILD_TESTS=OFF -DQUORRIN_BUILD_BENCHMARKS=OFF
-elif ! all_pieces; then
+elif ! all_pieces || [ ! -f "$build/CMakeFiles/TargetDirectories.txt" ]; then
+  # (That file is written once the build system is: without it, the last
+  # configure failed, and there is nothing to build with.)
   configure -DQUORRIN_PIECES="$pieces"
 fi
 # A fuzz build (QUORRIN_FUZZ=ON) keeps to the engine and the toolkit whatever it is asked.

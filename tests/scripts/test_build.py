@@ -5,7 +5,7 @@
   folder copied with its checkout (`cp -a`), or named with BUILD_DIR after it
   was copied, is refused with a message that says what to do, and the other
   checkout is not built; a failing configure or build fails the script, with
-  CMake's reason shown.
+  CMake's reason shown, and a folder whose configure failed is configured again.
 - On this project, with `cmake --build` replaced by a stand-in that records its
   arguments (configuring is real and takes seconds; nothing is compiled): a
   build folder configured for the engine alone is configured for every piece,
@@ -140,6 +140,17 @@ class BuildScript(unittest.TestCase):
                 self.assertNotEqual(result.returncode, 0, output)
                 self.assertIn(reason, output)
                 self.assertEqual(self.built(os.path.join(tree, "build")), [])
+
+    def test_a_folder_whose_configure_failed_is_configured_again(self):
+        for mode in ("programs", "all"):
+            with self.subTest(mode):
+                tree = self.tiny_checkout("again-" + mode)
+                failed = self.build(tree, mode, TINY_FAIL_CONFIGURE="not yet")
+                self.assertNotEqual(failed.returncode, 0, failed.stdout + failed.stderr)
+                result = self.build(tree, mode)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                self.assertEqual(sorted(self.built(os.path.join(tree, "build"))),
+                                 [f"Mabble from {tree}", f"Quorrin from {tree}"])
 
     def test_a_folder_for_the_engine_alone_gets_every_piece(self):
         log = os.path.join(self.work, "cmake-build.log")
