@@ -55,8 +55,8 @@ fi
 # left to root by a `sudo ./run`, or read-only, stops the script at once.
 out=$root/out
 shot=$out/$(echo "$name" | tr '[:upper:]' '[:lower:]').png
-me=$(id -un)
-# not_writable PATH: why I cannot write PATH, and what to do.
+me=$(id -un 2>/dev/null || id -u)
+# not_writable PATH: why PATH cannot be written, and what to do.
 not_writable() {
   local owner
   owner=$(stat -c %U -- "$1")
