@@ -111,7 +111,15 @@ fi
 installed() { [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]; }
 # apt's package lists offer the package.
 offered() { [[ $(apt-cache policy "$1" 2>/dev/null) =~ Candidate:\ [^\(] ]]; }
-have_lists() { compgen -G '/var/lib/apt/lists/*_Packages' >/dev/null; }
+# apt has package lists for its sources. apt itself names the ones on disk,
+# wherever it keeps them and however compressed (Debian's container images
+# keep them as *_Packages.lz4).
+have_lists() {
+  local lists
+  # shellcheck disable=SC2016 # $(FILENAME) is apt's field, not the shell's
+  lists=$(apt-get indextargets --format '$(FILENAME)' 'Identifier: Packages' 2>/dev/null) || return 1
+  [ -n "$lists" ]
+}
 
 missing=()
 optional=() # marked "?" and not installed: wanted where apt offers them
@@ -138,17 +146,29 @@ sudo=()
 if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null 2>&1; then
     sudo=(sudo)
+  elif ((${#missing[@]} == 0)); then
+    # Only names wanted where apt offers them are left, and without package
+    # lists apt cannot tell: they are not needed, so root is not demanded.
+    echo "note: left out ${optional[*]}: apt has no package lists to tell whether it offers them, and" \
+      "fetching the lists needs root. Run this script as root (or with sudo) to install them where apt offers them." >&2
+    exit 0
   else
-    echo "error: these packages are missing and installing them needs root: ${missing[*]} ${optional[*]}" >&2
+    echo "error: these packages are missing and installing them needs root: ${missing[*]}" >&2
+    if ((${#optional[@]})); then
+      echo "(and, where apt offers them, ${optional[*]})" >&2
+    fi
     echo "Run this script as root, or install them with your package manager." >&2
     exit 1
   fi
 fi
-"${sudo[@]}" apt-get update -qq
+# sudo resets the environment (env_reset), so the variable is set by env, run
+# as root: debconf then asks nothing and looks for no terminal to ask on.
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+"${apt[@]}" update -qq
 want_offered
 ((${#missing[@]})) || exit 0
 echo "Installing missing packages ($*): ${missing[*]}"
 # The downloaded archives are deleted once installed, as apt (not apt-get) does:
 # they would only take disk space.
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+"${apt[@]}" install -y -qq --no-install-recommends \
   -o APT::Keep-Downloaded-Packages=false "${missing[@]}"

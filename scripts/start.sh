@@ -11,8 +11,19 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 
+# `start.sh --check-arguments COMMAND ARG...` only checks the arguments, as
+# ./run (COMMAND, named in the usage) does before it installs or builds
+# anything: it prints the name of the program they start, nothing after
+# --help, or exits with status 2 when they are wrong.
+command=$0
+check_only=0
+if [ "${1:-}" = --check-arguments ]; then
+  check_only=1
+  command=${2:-$0}
+  shift $(($# < 2 ? 1 : 2))
+fi
 usage() {
-  echo "usage: $0 [quorrin|mabble]" >&2
+  echo "usage: $command [quorrin|mabble]" >&2
 }
 
 case "${1:-quorrin}" in
@@ -26,6 +37,10 @@ if (($# > 1)); then
   usage
   exit 2
 fi
+if ((check_only)); then
+  echo "$name"
+  exit 0
+fi
 
 if [ ! -x "$executable" ]; then
   echo "error: $executable is not built. Build it with scripts/build.sh (or use ./run)." >&2
@@ -36,8 +51,42 @@ if [ -n "${DISPLAY:-}" ]; then
   exec "$executable"
 fi
 
-mkdir -p "$root/out"
-shot=$root/out/$(echo "$name" | tr '[:upper:]' '[:lower:]').png
+# The screenshot goes to out/: checked before anything starts, so that an out/
+# left to root by a `sudo ./run`, or read-only, stops the script at once.
+out=$root/out
+shot=$out/$(echo "$name" | tr '[:upper:]' '[:lower:]').png
+me=$(id -un 2>/dev/null || id -u)
+# not_writable PATH: why PATH cannot be written, and what to do.
+not_writable() {
+  local owner
+  owner=$(stat -c %U -- "$1")
+  if [ "$owner" != "$me" ]; then
+    echo "$1 is not writable by you; it belongs to $owner (left by a sudo ./run?). Give it to yourself" \
+      "(sudo chown -R $me $out), or remove it (sudo rm -rf $out)"
+  else
+    echo "$1 is not writable by you. Make it writable (chmod -R u+w $out), or remove it"
+  fi
+}
+cannot=
+if [ -e "$out" ] && [ ! -d "$out" ]; then
+  cannot="$out is not a folder. Remove or rename it"
+elif ! mkdir -p -- "$out" 2>/dev/null; then
+  cannot="$out cannot be made, as $root is not writable by you. Make it for yourself"
+  cannot+=" (sudo install -d -o $me $out), or use a checkout of your own"
+elif ! probe=$(mktemp -- "$out/.writable.XXXXXX" 2>/dev/null); then
+  cannot=$(not_writable "$out")
+else
+  rm -f -- "$probe"
+  if [ -d "$shot" ]; then
+    cannot="$shot is a folder. Remove or rename it"
+  elif [ -e "$shot" ] && [ ! -w "$shot" ]; then
+    cannot=$(not_writable "$shot")
+  fi
+fi
+if [ -n "$cannot" ]; then
+  echo "error: the screenshot of $name cannot be saved: $cannot. Nothing was started." >&2
+  exit 1
+fi
 exec python3 -B - "$root" "$name" "$executable" "$shot" <<'PYTHON'
 import os
 import sys
