@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fetches the large font set that bench/startup.sh measures with besides the few
 # faces the programs need: Debian's full Noto packages, the faces a desktop
-# installs (some 2600). Downloads the packages with apt-get download and unpacks
+# installs (some 2500). Downloads the packages with apt-get download and unpacks
 # them into build-startup/fonts/noto/ (dpkg -x): nothing is installed on the
 # system, whose fonts the tests depend on. bench/startup.sh points the programs
 # at them with a fontconfig configuration of its own. Needs about 1 GB of disk.

@@ -14,8 +14,9 @@
 #
 # The rounds run in two font sets, a table each, every program alike pointed at
 # the set by a fontconfig configuration of this script's own (FONTCONFIG_FILE):
-#   few   the faces scripts/deps.sh installs for the programs (Liberation, DejaVu);
-#   noto  those and Debian's full Noto packages, the some 2600 faces a desktop
+#   few   the faces of the font packages scripts/deps.sh installs for the programs
+#         (Liberation, DejaVu Sans: 22 on Debian 12), and no other;
+#   noto  those and Debian's full Noto packages, the some 2500 faces a desktop
 #         installs. bench/startup-fonts.sh fetches them into build-startup/fonts/noto/
 #         (no system install); without them this set is left out, with a note.
 #
@@ -76,12 +77,22 @@ done
 # (conf.d) but only the set's folders, and a cache of its own, filled before
 # the rounds so that no program pays for scanning the faces.
 fontdir=$build/fonts
+# The few set is exactly the faces of the programs' font packages, linked into a
+# folder of the benchmark's own: their system folders may hold other packages'
+# faces too (fonts-dejavu-extra shares fonts-dejavu-core's), which would make the
+# set, and its figures, depend on what else the machine has installed.
 mapfile -t few_packages < <("$root/scripts/deps.sh" --list programs | grep '^fonts-')
-mapfile -t few_folders < <(dpkg -L "${few_packages[@]}" | grep -E '\.(ttf|otf|ttc|otc|pfb)$' | xargs -r -n1 dirname | sort -u)
-if [ "${#few_folders[@]}" -eq 0 ]; then
+mapfile -t few_faces < <(dpkg -L "${few_packages[@]}" 2>/dev/null | grep -E '\.(ttf|otf|ttc|otc|pfb)$' | sort -u)
+if [ "${#few_faces[@]}" -eq 0 ]; then
   echo "error: none of ${few_packages[*]} is installed; scripts/deps.sh programs installs them" >&2
   exit 1
 fi
+few_folder=$fontdir/few
+rm -rf "$few_folder"
+mkdir -p "$few_folder"
+for face in "${few_faces[@]}"; do
+  [ -e "$face" ] && ln -s "$face" "$few_folder/"
+done
 # font_set NAME FOLDER...: writes the set's configuration, fills its cache and
 # prints the configuration's path.
 font_set() {
@@ -121,8 +132,8 @@ fi
 plain=$build/bench/startup
 for set in "${sets[@]}"; do
   case "$set" in
-    few) conf=$(font_set few "${few_folders[@]}") ;;
-    noto) conf=$(font_set noto "${few_folders[@]}" "$fontdir/noto/usr/share/fonts") ;;
+    few) conf=$(font_set few "$few_folder") ;;
+    noto) conf=$(font_set noto "$few_folder" "$fontdir/noto/usr/share/fonts") ;;
   esac
   faces=$(FONTCONFIG_FILE=$conf fc-list | wc -l)
   echo
