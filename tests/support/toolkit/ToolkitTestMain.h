@@ -5,9 +5,6 @@
 //   TOOLKIT_TEST_MAIN(WidgetTest, QtAndToolkit)   // QApplication, then TApplication
 //   TOOLKIT_TEST_MAIN(QuorrinWindowTest, QtOnly)  // the test makes its TApplication
 //   TOOLKIT_TEST_MAIN(LanguageTest, AsAProgram)   // TApplication makes the QApplication
-//
-// A GoogleTest executable links toolkit_gtest_main instead, which starts Qt
-// and the toolkit as QtAndToolkit does.
 
 #include "platform/Application.h"
 

@@ -2,6 +2,7 @@
 
 #include "platform/Controls.h"
 #include "platform/Form.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,12 @@
 namespace test_backend {
 
 namespace {
+
+// The descriptions compiled in, by resource name.
+std::map<std::u16string, std::string>& embedded() {
+  static std::map<std::u16string, std::string> descriptions;
+  return descriptions;
+}
 
 double pixelsOf(const TFont& font, double scale) {
   return std::clamp(std::abs(font.Height) * scale, 1.0, double{geometry::largestFontPixels});
@@ -55,6 +62,11 @@ void Form::SetFont(const TFont& font, double scale) {
   scale_ = scale;
 }
 
+int Form::TextHeight() const {
+  ++measurements_;
+  return TextHeightFor(font_, scale_);
+}
+
 double Form::ScreenDensity() const { return Services().ScreenDensity(); }
 
 void Form::Show(const std::u16string& applicationTitle) {
@@ -89,8 +101,10 @@ std::unique_ptr<backend::BevelPeer> TestServices::CreateBevel(TBevel&, backend::
 }
 
 backend::StoredDescription TestServices::FindDescription(const std::u16string& resource) const {
-  const auto found = descriptions_.find(resource);
-  return found == descriptions_.end() ? backend::StoredDescription{} : found->second;
+  if (const auto set = descriptions_.find(resource); set != descriptions_.end()) return set->second;
+  if (const auto compiled = embedded().find(resource); compiled != embedded().end())
+    return {backend::StoredDescription::Status::Found, compiled->second};
+  return {};
 }
 
 void TestServices::Run(TForm& main, const std::u16string& applicationTitle) {
@@ -111,6 +125,10 @@ Label& PeerOf(const TLabel& label) { return dynamic_cast<Label&>(label.Peer()); 
 Button& PeerOf(const TButton& button) { return dynamic_cast<Button&>(button.Peer()); }
 
 }  // namespace test_backend
+
+void embedded_descriptions::Register(const char* resource, const unsigned char* bytes, std::size_t size) {
+  test_backend::embedded()[text::FromAscii(resource)] = std::string(reinterpret_cast<const char*>(bytes), size);
+}
 
 std::unique_ptr<backend::Services> backend::Start(int&, char**) {
   return std::make_unique<test_backend::TestServices>();

@@ -7,12 +7,15 @@
 // out the same everywhere.
 //
 // A test executable linking this library gets it as the backend a program
-// starts (backend::Start); test_backend::Services() is the one in use.
+// starts (backend::Start); test_backend::Services() is the one in use. Its
+// stored descriptions are those compiled in with add_embedded_descriptions
+// (cmake/EmbedDescriptions.cmake), and any a test sets.
 
 #include "platform/Backend.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -71,18 +74,24 @@ private:
 class Label : public Control, public backend::LabelPeer {
 public:
   using Control::Control;
-  void SetCaption(const std::u16string& caption) override { caption_ = caption; }
+  void SetCaption(const std::u16string& caption) override {
+    caption_ = caption;
+    ++captionsSet_;
+  }
   void SetCaptionFor(backend::ControlPeer* control) override { captionFor_ = control; }
   void SetReadout(bool readout) override { readout_ = readout; }
   void Announce(const std::u16string& caption) override { announced_.push_back(caption); }
 
   const std::u16string& Caption() const { return caption_; }
+  // How often the caption was set (each time the label repaints it).
+  int CaptionsSet() const { return captionsSet_; }
   backend::ControlPeer* CaptionFor() const { return captionFor_; }
   bool Readout() const { return readout_; }
   const std::vector<std::u16string>& Announced() const { return announced_; }
 
 private:
   std::u16string caption_;
+  int captionsSet_ = 0;
   backend::ControlPeer* captionFor_ = nullptr;
   bool readout_ = false;
   std::vector<std::u16string> announced_;
@@ -111,7 +120,7 @@ public:
   void PrepareForControls() override { ++preparations_; }
   void SetFont(const TFont& font, double scale) override;
   double ScreenDensity() const override;
-  int TextHeight() const override { return TextHeightFor(font_, scale_); }
+  int TextHeight() const override;
   void SetTabOrder(const std::vector<backend::ControlPeer*>& order) override { tabOrder_ = order; }
   void PlaceAt(const Rect& outer) override { placedAt_ = outer; }
   void Show(const std::u16string& applicationTitle) override;
@@ -125,6 +134,8 @@ public:
   bool HasFont() const { return hasFont_; }
   const TFont& FormFont() const { return font_; }
   double FontScale() const { return scale_; }
+  // How often the form font was measured (TextHeight).
+  int Measurements() const { return measurements_; }
   const std::vector<backend::ControlPeer*>& TabOrder() const { return tabOrder_; }
   const Rect& PlacedAt() const { return placedAt_; }
   const std::u16string& ShownAs() const { return shownAs_; }
@@ -137,6 +148,7 @@ private:
   bool hasFont_ = false;
   TFont font_;
   double scale_ = 1.0;
+  mutable int measurements_ = 0;
   std::vector<backend::ControlPeer*> tabOrder_;
   Rect placedAt_;
   bool shown_ = false;
@@ -165,7 +177,8 @@ public:
     errorBoxes_.push_back({caption, message, main});
   }
 
-  // What the executable holds under a resource name.
+  // What the executable holds under a resource name, in place of what was
+  // compiled in under it.
   void SetDescription(const std::u16string& resource, backend::StoredDescription description) {
     descriptions_[resource] = std::move(description);
   }
@@ -203,3 +216,9 @@ Label& PeerOf(const TLabel& label);
 Button& PeerOf(const TButton& button);
 
 }  // namespace test_backend
+
+namespace embedded_descriptions {
+// Takes a description compiled in under `resource`; the sources that
+// add_embedded_descriptions generates call it as the program starts.
+void Register(const char* resource, const unsigned char* bytes, std::size_t size);
+}  // namespace embedded_descriptions

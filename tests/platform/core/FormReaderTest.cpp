@@ -4,33 +4,31 @@
 
 #include "DescriptionErrors.h"
 #include "platform/FormReader.h"
-#include "platform/Geometry.h"
 
 #include <gtest/gtest.h>
-
-#include <QApplication>
 
 #include <string>
 
 TEST_P(DescriptionErrors, NameResourceLineAndWhatWasExpected) {
-  EXPECT_EQ(LoadError(QString::fromUtf8(GetParam().description)), GetParam().message);
+  EXPECT_EQ(LoadError(u16(GetParam().description)), GetParam().message);
 }
 
 namespace {
 
 TEST(FormReader, ReadsObjectsPropertiesAndLinesInStoredOrder) {
-  const FormObject root = ReadFormDescription(QStringLiteral("object Form1: TForm1\n"
-                                                             "  Left = 334\n"
-                                                             "  Caption = 'Form1'\n"
-                                                             "  object Edit1: TEdit\n"
-                                                             "    Text = 'android'\n"
-                                                             "    OnChange = Edit1Change\n"
-                                                             "  end\n"
-                                                             "  Font.Style = [fsBold]\n"
-                                                             "  object Label1: TLabel\n"
-                                                             "  end\n"
-                                                             "end\n"),
-                                              QStringLiteral("TFORM1"));
+  const FormObject root = ReadFormDescription(
+      u"object Form1: TForm1\n"
+      u"  Left = 334\n"
+      u"  Caption = 'Form1'\n"
+      u"  object Edit1: TEdit\n"
+      u"    Text = 'android'\n"
+      u"    OnChange = Edit1Change\n"
+      u"  end\n"
+      u"  Font.Style = [fsBold]\n"
+      u"  object Label1: TLabel\n"
+      u"  end\n"
+      u"end\n",
+      u"TFORM1");
   EXPECT_EQ(str(root.name), "Form1");
   EXPECT_EQ(str(root.className), "TForm1");
   EXPECT_EQ(root.line, 1);
@@ -53,7 +51,7 @@ TEST(FormReader, ReadsObjectsPropertiesAndLinesInStoredOrder) {
 
 struct ValueCase {
   const char* name;
-  const char* source;  // right-hand side of "X = ..."
+  const char* source;  // right-hand side of "X = ...", UTF-8
   FormValue::Kind kind;
   int integer;
   const char* text;   // String / Identifier, UTF-8
@@ -64,8 +62,7 @@ class FormReaderValues : public testing::TestWithParam<ValueCase> {};
 
 TEST_P(FormReaderValues, ReadsEachKindOfValue) {
   const ValueCase& c = GetParam();
-  const FormObject root = ReadFormDescription(
-      QStringLiteral("object F: TF\n  X = %1\nend\n").arg(QString::fromUtf8(c.source)), QStringLiteral("TF"));
+  const FormObject root = ReadFormDescription(u"object F: TF\n  X = " + u16(c.source) + u"\nend\n", u"TF");
   ASSERT_EQ(root.properties.size(), 1u);
   const FormValue& v = root.properties[0].value;
   EXPECT_EQ(v.kind, c.kind);
@@ -78,9 +75,12 @@ TEST_P(FormReaderValues, ReadsEachKindOfValue) {
     case FormValue::Kind::Identifier:
       EXPECT_EQ(str(v.text), c.text);
       break;
-    case FormValue::Kind::Set:
-      EXPECT_EQ(str(v.items.join(QLatin1Char('|'))), c.items);
+    case FormValue::Kind::Set: {
+      std::string joined;
+      for (const std::u16string& item : v.items) joined += (joined.empty() ? "" : "|") + str(item);
+      EXPECT_EQ(joined, c.items);
       break;
+    }
   }
 }
 
@@ -90,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ValueCase{"negative", "-11", FormValue::Kind::Integer, -11, "", ""},
                     ValueCase{"explicit_plus", "+7", FormValue::Kind::Integer, 7, "", ""},
                     ValueCase{"smallest_int", "-2147483648", FormValue::Kind::Integer, -2147483647 - 1, "", ""},
+                    ValueCase{"largest_int", "2147483647", FormValue::Kind::Integer, 2147483647, "", ""},
                     ValueCase{"string", "'Form1'", FormValue::Kind::String, 0, "Form1", ""},
                     ValueCase{"leading_spaces_kept", "'    result'", FormValue::Kind::String, 0, "    result", ""},
                     ValueCase{"doubled_quote", "'It''s'", FormValue::Kind::String, 0, "It's", ""},
@@ -105,8 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ValueCase>& param) { return std::string(param.param.name); });
 
 TEST(FormReader, KeywordsIgnoreCaseAndCrLfLineEndsCount) {
-  const FormObject root = ReadFormDescription(
-      QStringLiteral("OBJECT F: TF\r\n  X = 1\r\n  Object E: TEdit\r\n  END\r\nEnd"), QStringLiteral("TF"));
+  const FormObject root = ReadFormDescription(u"OBJECT F: TF\r\n  X = 1\r\n  Object E: TEdit\r\n  END\r\nEnd", u"TF");
   ASSERT_EQ(root.children.size(), 1u);
   EXPECT_EQ(root.children[0].line, 3);
 }
@@ -186,17 +186,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 // `levels` objects, each inside the one before, one per line, then as many
 // 'end' lines.
-QString nested(int levels, const QString& head = QStringLiteral("object a: T")) {
-  QString text;
-  for (int i = 0; i < levels; ++i) text += head + QLatin1Char('\n');
-  for (int i = 0; i < levels; ++i) text += QStringLiteral("end\n");
+std::u16string nested(int levels, const std::u16string& head = u"object a: T") {
+  std::u16string text;
+  for (int i = 0; i < levels; ++i) text += head + u"\n";
+  for (int i = 0; i < levels; ++i) text += u"end\n";
   return text;
 }
 
-TEST(FormReader, NestingIsBoundedLongBeforeTheStack) {
+class FormReaderNesting : public CoreTest {};
+
+TEST_F(FormReaderNesting, IsBoundedLongBeforeTheStack) {
   // Up to the bound the reader builds the tree; the loader then refuses a
   // third level with its own message.
-  FormObject root = ReadFormDescription(nested(32), QStringLiteral("TF"));
+  FormObject root = ReadFormDescription(nested(32), u"TF");
   int depth = 1;
   for (const FormObject* o = &root; !o->children.empty(); o = &o->children.front()) ++depth;
   EXPECT_EQ(depth, 32);
@@ -207,15 +209,16 @@ TEST(FormReader, NestingIsBoundedLongBeforeTheStack) {
   for (int levels : {33, 3000, 4000, 100000}) {
     SCOPED_TRACE(levels);
     try {
-      ReadFormDescription(nested(levels), QStringLiteral("TF"));
+      ReadFormDescription(nested(levels), u"TF");
       ADD_FAILURE() << "read without error";
     } catch (const EFormError& e) {
       EXPECT_EQ(e.what(), tooDeep);
       EXPECT_EQ(e.Line(), 33);
+      EXPECT_EQ(e.Resource(), u"TF");
     }
   }
   // The same through the public loading entry, which used to run out of stack.
-  EXPECT_EQ(LoadError(nested(4000, QStringLiteral("object TestForm: TTestForm"))),
+  EXPECT_EQ(LoadError(nested(4000, u"object TestForm: TTestForm")),
             "Form resource TTESTFORM, line 33: an object nested 33 levels deep; expected at most 32 levels (a "
             "form holds controls, a control holds no objects): close each object with 'end'");
 }
