@@ -91,6 +91,7 @@ TEST(Geometry, ARectKeepsItsCornersAsItMovesAndResizes) {
   EXPECT_EQ(whole.Left(), INT_MIN);
   EXPECT_EQ(whole.Right(), INT_MAX);
   EXPECT_FALSE(whole.IsEmpty());
+  EXPECT_FALSE(whole.IsNull());
 }
 
 // Intersects and Contains decide which label captions which edit and which
@@ -121,6 +122,11 @@ TEST(Geometry, IntersectsAndContainsAtTheEdges) {
       {"line along the bottom edge", Rect(0, 0, 10, 10), Rect(0, 10, 10, 0), false, true},
       {"line along the top edge, outside", Rect(0, 1, 10, 10), Rect(0, 0, 10, 0), false, false},
       {"column line across", Rect(0, 0, 10, 10), Rect(5, -5, 0, 20), true, false},
+      // A box spanning every int is no box of size 0.
+      {"at the ends of the int range", Rect::FromCorners(Point{INT_MIN, INT_MIN}, Point{INT_MAX, INT_MAX}),
+       Rect::FromCorners(Point{INT_MAX, INT_MAX}, Point{INT_MAX, INT_MAX}), true, true},
+      {"from the lowest int", Rect::FromCorners(Point{INT_MIN, INT_MIN}, Point{INT_MIN + 9, INT_MIN + 9}),
+       Rect::FromCorners(Point{INT_MIN, INT_MIN}, Point{INT_MIN, INT_MIN}), true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -64,8 +64,11 @@ public:
   constexpr Point TopLeft() const { return {x1_, y1_}; }
   constexpr Size GetSize() const { return {Width(), Height()}; }
   constexpr bool IsEmpty() const { return x1_ > x2_ || y1_ > y2_; }
-  // Neither wide nor tall: both sizes exactly 0.
-  constexpr bool IsNull() const { return x2_ == x1_ - 1 && y2_ == y1_ - 1; }
+  // Neither wide nor tall: both sizes exactly 0. In 64 bits, as the sizes
+  // are: a box whose left or top is the lowest int is no box of size 0.
+  constexpr bool IsNull() const {
+    return std::int64_t{x2_} == std::int64_t{x1_} - 1 && std::int64_t{y2_} == std::int64_t{y1_} - 1;
+  }
 
   // The same size at another place, or the same place with another size.
   constexpr void MoveLeft(int left) {
