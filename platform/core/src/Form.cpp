@@ -31,6 +31,15 @@ TForm::TForm(TObject* owner) {
   if (owner_) owner_->AdoptForm(this);
 }
 
+void TForm::KeepIn(FormOwner& owner) {
+  if (owner_ == &owner) return;
+  if (owner_)
+    throw std::logic_error("the form " + ClassName() +
+                           " is kept by another owner already; make each form with one owner only");
+  owner_ = &owner;
+  owner.AdoptForm(this);
+}
+
 TForm::~TForm() {
   if (owner_) owner_->ForgetForm(this);
   // The controls go before the window they are shown in, latest first.

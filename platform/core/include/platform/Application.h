@@ -42,25 +42,30 @@ public:
 
   // Creates a form of class T owned by the application, stores it in
   // `reference` and loads its description; the first form created becomes the
-  // main form. The form is stored before it loads; on failure `reference` is
-  // reset to null and the error passes on.
+  // main form. A form class whose constructor takes no owner is made without
+  // one and then kept by the application all the same. The form is stored
+  // before it loads; when it cannot be made or loaded, `reference` is null
+  // and the error passes on.
   template <class T>
   void CreateForm(T*& reference) {
     static_assert(std::is_base_of_v<TForm, T>, "CreateForm makes forms");
+    reference = nullptr;
+    T* form = nullptr;
     if constexpr (std::is_constructible_v<T, TObject*>) {
-      reference = new T(this);
+      form = new T(this);
     } else {
-      reference = new T();
+      form = new T();
     }
-    AdoptForm(reference);
+    reference = form;
     try {
-      reference->LoadFromResource();
+      form->KeepIn(*this);
+      form->LoadFromResource();
     } catch (...) {
-      delete reference;
       reference = nullptr;
+      delete form;
       throw;
     }
-    RegisterForm(reference);
+    RegisterForm(form);
   }
 
   // Shows the main form and processes events until it is closed. Returns at

@@ -53,6 +53,13 @@ public:
   explicit TForm(TObject* owner = nullptr);
   ~TForm() override;
 
+  // Gives a form made without an owner into `owner`'s keeping, as if made
+  // with it (CreateForm does, for a form class whose constructor takes no
+  // owner): the owner destroys it, and forgets it when it is destroyed
+  // before. Nothing changes for a form `owner` keeps already; one kept by
+  // another owner throws std::logic_error.
+  void KeepIn(FormOwner& owner);
+
   // Reads the stored description of this form's class and applies it. Throws
   // EFormError naming the resource, line and what was expected when the
   // description is missing or malformed.
