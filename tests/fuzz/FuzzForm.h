@@ -3,34 +3,32 @@
 // evaluator's window: TFuzzForm publishes no fields, so that a description of
 // any objects loads and is laid out; TFuzzFieldsForm publishes the evaluator's
 // fields, so that descriptions like the program's bind them (and one that
-// leaves a field without its control is refused).
+// leaves a field without its control is refused). Each handler counts its
+// calls, so the target can check that none ran while loading.
 
 #include "platform/Forms.h"
 
 class TFuzzForm : public TForm {
-  Q_OBJECT
+public:
+  using TForm::TForm;
 
-public slots:
-  void Button1Click(TObject*) {}
-  void Edit1Change(TObject*) {}
-  void Edit2Change(TObject*) {}
+  int calls = 0;
+
+  T_HANDLER(Button1Click) { ++calls; }
+  T_HANDLER(Edit1Change) { ++calls; }
+  T_HANDLER(Edit2Change) { ++calls; }
+  // Not a handler: not published, and of another signature.
   void WrongHandler(int) {}
 };
 
 class TFuzzFieldsForm : public TFuzzForm {
-  Q_OBJECT
-  Q_PROPERTY(TEdit* Edit1 MEMBER Edit1)
-  Q_PROPERTY(TEdit* Edit2 MEMBER Edit2)
-  Q_PROPERTY(TLabel* Label1 MEMBER Label1)
-  Q_PROPERTY(TLabel* res MEMBER res)
-  Q_PROPERTY(TButton* Button1 MEMBER Button1)
-  Q_PROPERTY(TBevel* Bevel1 MEMBER Bevel1)
-
 public:
-  TEdit* Edit1 = nullptr;
-  TEdit* Edit2 = nullptr;
-  TLabel* Label1 = nullptr;
-  TLabel* res = nullptr;
-  TButton* Button1 = nullptr;
-  TBevel* Bevel1 = nullptr;
+  using TFuzzForm::TFuzzForm;
+
+  T_FIELD(TEdit, Edit1);
+  T_FIELD(TEdit, Edit2);
+  T_FIELD(TLabel, Label1);
+  T_FIELD(TLabel, res);
+  T_FIELD(TButton, Button1);
+  T_FIELD(TBevel, Bevel1);
 };

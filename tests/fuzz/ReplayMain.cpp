@@ -20,11 +20,11 @@ namespace {
 bool runFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "error: cannot read %s; check that the path exists and is readable\n", path.c_str());
+    std::fprintf(stderr, "error: cannot read %s; check that the path exists and is readable\n", path.string().c_str());
     return false;
   }
   const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::fprintf(stderr, "running %s (%zu bytes)\n", path.c_str(), bytes.size());
+  std::fprintf(stderr, "running %s (%zu bytes)\n", path.string().c_str(), bytes.size());
   LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   return true;
 }

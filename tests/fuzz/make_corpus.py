@@ -85,7 +85,7 @@ def regressions(form_class):
 reader_seeds = {
     "quorrin": form("evaluator/Form1.form"),
     "mabble": form("blank/Form1.form"),
-    "toolkit-test-form": form("tests/platform/testform.form"),
+    "toolkit-test-form": form("tests/platform/core/forms/testform.form"),
     "crlf": form("blank/Form1.form").replace(b"\n", b"\r\n"),
     "values": description("  A = -7\n  B = +7\n  C = 'It''s'\n  D = ''\n  E = [a, b]\n  F = []\n"
                           "  G = x.y\n", "T"),
