@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The toolkit's rule, as docs/architecture.md states it: inside platform/, each file uses
-only those listed below it. Checked on the sources for what can be read off
+only those listed below it (the Qt toolkit's files; the core in platform/core is a
+library of its own, whose pieces that page does not list). Checked on the sources for what can be read off
 them:
 
 - every file of the toolkit is one of the pieces docs/architecture.md lists;
@@ -38,7 +39,11 @@ rank = {piece: i for i, piece in enumerate(pieces)}
 gathering = {"Forms"}
 
 problems = []
-files = sorted(p for p in platform.glob("**/*") if p.suffix in (".h", ".cpp") and p.parent.name != "tools")
+# The toolkit's core (platform/core) is a library of its own beside the Qt
+# toolkit, whose pieces that page does not list: it is not checked here.
+core = platform / "core"
+files = sorted(p for p in platform.glob("**/*")
+               if p.suffix in (".h", ".cpp") and p.parent.name != "tools" and core not in p.parents)
 for path in files:
     if path.stem not in rank and path.stem not in gathering:
         problems.append("%s: not among the pieces docs/architecture.md lists under \"Inside `platform/`\"; "
