@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <memory>
 #include <new>
@@ -180,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, Ownership, testing::ValuesIn(kOwnership),
                          [](const testing::TestParamInfo<OwnershipCase>& row) {
                            std::string name = row.param.name;
                            for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) c = '_';
                            return name;
                          });
 
