@@ -31,11 +31,23 @@ TForm::TForm(TObject* owner) {
   if (owner_) owner_->AdoptForm(this);
 }
 
+void TForm::SetOwner(FormOwner& owner) {
+  if (owner_ == &owner) return;
+  if (owner_) owner_->ForgetForm(this);
+  owner_ = &owner;
+  owner_->AdoptForm(this);
+}
+
 TForm::~TForm() {
   if (owner_) owner_->ForgetForm(this);
   // The controls go before the window they are shown in, latest first.
   while (!controls_.empty()) delete controls_.back();
   peer_.reset();
+}
+
+void TForm::SetName(std::u16string name) {
+  TObject::SetName(std::move(name));
+  peer_->SetName(Name());
 }
 
 std::u16string TForm::ResourceName() const { return text::AsciiUpper(text::FromUtf8(ClassName())); }

@@ -52,7 +52,7 @@ public:
     } else {
       reference = new T();
     }
-    AdoptForm(reference);
+    reference->SetOwner(*this);
     try {
       reference->LoadFromResource();
     } catch (...) {

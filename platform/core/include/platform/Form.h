@@ -53,6 +53,13 @@ public:
   explicit TForm(TObject* owner = nullptr);
   ~TForm() override;
 
+  // Puts the form in `owner`'s keeping, as making it with that owner does;
+  // for a form whose class has no constructor taking an owner (CreateForm
+  // makes such a form without one, then hands it to the application).
+  void SetOwner(FormOwner& owner);
+
+  void SetName(std::u16string name) override;
+
   // Reads the stored description of this form's class and applies it. Throws
   // EFormError naming the resource, line and what was expected when the
   // description is missing or malformed.
