@@ -5,6 +5,8 @@
 #include <QChildEvent>
 #include <QEvent>
 
+namespace qt_backend {
+
 ClientPage::ClientPage() {
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Window);
@@ -43,7 +45,11 @@ void ClientPage::updateExtent() {
   for (QObject* object : children()) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget || widget->isHidden()) continue;
-    extent = extent.expandedTo(geometry::reach(widget->geometry()));
+    const QRect box = widget->geometry();
+    const Size reach = geometry::reach(Rect(box.x(), box.y(), box.width(), box.height()));
+    extent = extent.expandedTo(QSize(reach.width, reach.height));
   }
   if (extent != minimumSize()) setMinimumSize(extent);
 }
+
+}  // namespace qt_backend

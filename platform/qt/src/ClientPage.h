@@ -1,7 +1,9 @@
 #pragma once
-// The scrollable page a form's controls live on.
+// The scrollable page a form's controls live on. Internal to the Qt backend.
 
 #include <QWidget>
+
+namespace qt_backend {
 
 // Its minimum size is the extent of its visible children, so the scroll area
 // around it shows scroll bars exactly when the viewport is smaller than that;
@@ -17,3 +19,5 @@ protected:
 private:
   void updateExtent();
 };
+
+}  // namespace qt_backend

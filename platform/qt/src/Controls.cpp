@@ -1,98 +1,85 @@
-#include "platform/Controls.h"
+#include "Controls.h"
 
-#include "platform/FormHost.h"
+#include "platform/qt/Graphics.h"
+#include "platform/qt/Widgets.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QStyle>
 #include <QStyleOption>
 #include <QStylePainter>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <limits>
 
-// ---------------------------------------------------------------- TControl
+namespace qt_backend {
 
-void TControl::SetBoundsLeft(int value) {
-  bounds_.moveLeft(value);
-  self_.move(bounds_.topLeft());
+namespace {
+
+QString toQString(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void TControl::SetBoundsTop(int value) {
-  bounds_.moveTop(value);
-  self_.move(bounds_.topLeft());
+}  // namespace
+
+// ---------------------------------------------------------------- ControlWidget
+
+void ControlWidget::SetBounds(const Rect& bounds) {
+  self_.setGeometry(bounds.Left(), bounds.Top(), bounds.Width(), bounds.Height());
 }
 
-void TControl::SetBoundsWidth(int value) {
-  bounds_.setWidth(value);
-  self_.resize(bounds_.size());
+void ControlWidget::SetOwnFont(const TFont& font, double scale) {
+  self_.setFont(ToQFont(font, scale));
+  QPalette palette = self_.palette();
+  palette.setColor(self_.foregroundRole(), ColorOf(font.Color));
+  self_.setPalette(palette);
 }
 
-void TControl::SetBoundsHeight(int value) {
-  bounds_.setHeight(value);
-  self_.resize(bounds_.size());
+int ControlWidget::TextHeight() const { return TextHeightOf(self_.font()); }
+
+double ControlWidget::TextWidth(std::u16string_view line) const {
+  return QFontMetricsF(self_.font()).horizontalAdvance(toQString(line));
 }
 
-void TControl::SetBoundsRect(const QRect& value) {
-  bounds_ = value;
-  self_.setGeometry(bounds_);
+void ControlWidget::Raise() { self_.raise(); }
+
+void ControlWidget::SetName(const std::u16string& name) { self_.setObjectName(QString::fromStdU16String(name)); }
+
+void ControlWidget::FontChanged() {
+  if (attached_) control_.NotifyFontChanged();
 }
 
-void TControl::FitTo(const QSize& size) {
-  bounds_.setSize(size);
-  self_.resize(size);
-}
+QWidget& WidgetOf(const backend::ControlPeer& peer) { return dynamic_cast<const ControlWidget&>(peer).Widget(); }
 
-TFont TControl::StoredFont() const {
-  if (!parentFont_) return font_;
-  // The font of the form the control is on. A control made without a parent
-  // is a window of its own, with no form around it: its font is its own.
-  const FormHost* form = FormHost::Of(self_);
-  return form ? form->StoredFont() : font_;
-}
+// ---------------------------------------------------------------- EditWidget
 
-void TControl::SetStoredFont(const TFont& value) {
-  font_ = value;
-  parentFont_ = false;
-}
-
-void TControl::SetParentFont(bool value) {
-  font_ = StoredFont();
-  parentFont_ = value;
-}
-
-// ---------------------------------------------------------------- TEdit
-
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent), TControl(static_cast<QWidget&>(*this)) {
+EditWidget::EditWidget(TEdit& edit, QWidget* parent) : QLineEdit(parent), ControlWidget(*this, edit) {
   setMaxLength(std::numeric_limits<int>::max());
   setFocusPolicy(Qt::StrongFocus);
   setContextMenuPolicy(Qt::DefaultContextMenu);
-  connect(this, &QLineEdit::textEdited, this, [this] { onChange_(this); });
+  // Every change the user makes, and none the program makes (setText).
+  connect(this, &QLineEdit::textEdited, this, [&edit] { edit.NotifyUserEdit(); });
 }
 
-void TEdit::SetTextShowingStart(const QString& value) {
-  setText(value);
+std::u16string EditWidget::Text() const { return text().toStdU16String(); }
+
+void EditWidget::SetText(const std::u16string& text) {
+  setText(QString::fromStdU16String(text));
   setCursorPosition(0);
 }
 
-void TEdit::Fit() {
-  // One line of text plus a two-pixel sunken frame and a two-pixel margin on
-  // each side: 13 pixels of text give the classic 21-pixel edit.
-  FitTo(QSize(width(), TextHeightOf(font()) + 8));
-}
-
-void TEdit::changeEvent(QEvent* event) {
+void EditWidget::changeEvent(QEvent* event) {
   QLineEdit::changeEvent(event);
-  if (event->type() == QEvent::FontChange) Fit();
+  if (event->type() == QEvent::FontChange) FontChanged();
 }
 
-// ---------------------------------------------------------------- TLabel
+// ---------------------------------------------------------------- LabelWidget
 
-TLabel::TLabel(QWidget* parent) : QLabel(parent), TControl(static_cast<QWidget&>(*this)) {
+LabelWidget::LabelWidget(TLabel& label, QWidget* parent) : QLabel(parent), ControlWidget(*this, label) {
   setTextFormat(Qt::PlainText);
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
   setWordWrap(false);
@@ -104,27 +91,17 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent), TControl(static_cast<QWidget&>
   setBackgroundRole(QPalette::Window);
 }
 
-namespace {
-// How many buttons' OnClick handlers are running on the GUI thread (a handler
-// may click another button).
-int clicksInProgress = 0;
-}  // namespace
-
-void TLabel::SetCaption(const QString& value) {
-  if (value != caption_) {
-    caption_ = value;
-    showCaption();
-    Fit();
-  }
-  if (clicksInProgress > 0) emit CaptionSetByCommand(caption_);
-}
-
-void TLabel::SetCaptionFor(QWidget* control) {
-  setBuddy(control);
+void LabelWidget::SetCaption(const std::u16string& caption) {
+  caption_ = QString::fromStdU16String(caption);
   showCaption();
 }
 
-void TLabel::showCaption() {
+void LabelWidget::SetCaptionFor(backend::ControlPeer* control) {
+  setBuddy(control ? &WidgetOf(*control) : nullptr);
+  showCaption();
+}
+
+void LabelWidget::showCaption() {
   // A label with a buddy reads a single '&' as a mnemonic: it hides the '&'
   // and grabs Alt+<next letter>. Doubled, each '&' is shown as one and makes
   // no key, so the caption looks and behaves as without a buddy.
@@ -133,30 +110,28 @@ void TLabel::showCaption() {
   setText(shown);
 }
 
-void TLabel::SetAutoSize(bool value) {
-  autoSize_ = value;
-  Fit();
+void LabelWidget::SetReadout(bool readout) { readout_ = readout; }
+
+void LabelWidget::Announce(const std::u16string& caption) {
+  // Politely: a screen reader waits for what it is speaking. Qt has the event
+  // from 6.8; before, a screen reader only gets the name change that setting
+  // a new caption sends.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  if (!QAccessible::isActive()) return;
+  QAccessibleAnnouncementEvent event(this, QString::fromStdU16String(caption));
+  event.setPoliteness(QAccessible::AnnouncementPoliteness::Polite);
+  QAccessible::updateAccessibility(&event);
+#else
+  Q_UNUSED(caption);
+#endif
 }
 
-void TLabel::Fit() {
-  if (!autoSize_) return;
-  const QFontMetricsF metrics(font());
-  const QStringList lines = caption_.split(QLatin1Char('\n'));
-  qreal widest = 0;
-  for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
-  const std::int64_t height = std::int64_t{TextHeightOf(font())} * lines.size();
-  // A long caption in a large font can be wider than any widget may be (and
-  // than an int holds): the label stops at the largest width.
-  const double width = std::min(std::ceil(widest), static_cast<double>(geometry::largestExtent));
-  FitTo(QSize(static_cast<int>(width), geometry::clampTo(height, 0, geometry::largestExtent)));
-}
-
-void TLabel::changeEvent(QEvent* event) {
+void LabelWidget::changeEvent(QEvent* event) {
   QLabel::changeEvent(event);
-  if (event->type() == QEvent::FontChange) Fit();
+  if (event->type() == QEvent::FontChange) FontChanged();
 }
 
-void TLabel::paintEvent(QPaintEvent*) {
+void LabelWidget::paintEvent(QPaintEvent*) {
   // Line by line on the baselines the label's height was measured for: the
   // first at the face's Windows ascent, each next one a text height lower.
   // Qt's own ascent and line spacing follow the typographic metrics of a face
@@ -171,28 +146,25 @@ void TLabel::paintEvent(QPaintEvent*) {
                     (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
   const QRect box = contentsRect();
   const int lineHeight = TextHeightOf(font());
-  painter.translate(0, Graphics::BaselineShiftOf(font(), Qt::AlignTop));
+  painter.translate(0, BaselineShiftOf(font(), Qt::AlignTop));
   for (const QString& line : caption_.split(QLatin1Char('\n'))) {
     style()->drawItemText(&painter, box, flags, option.palette, isEnabled(), line, foregroundRole());
     painter.translate(0, lineHeight);
   }
 }
 
-// ---------------------------------------------------------------- TButton
+// ---------------------------------------------------------------- ButtonWidget
 
-TButton::TButton(QWidget* parent) : QPushButton(parent), TControl(static_cast<QWidget&>(*this)) {
+ButtonWidget::ButtonWidget(TButton& button, QWidget* parent) : QPushButton(parent), ControlWidget(*this, button) {
   setAutoDefault(false);
   setDefault(false);
   setFocusPolicy(Qt::StrongFocus);
-  connect(this, &QAbstractButton::clicked, this, [this] {
-    ++clicksInProgress;
-    // The handler reports its own exceptions; nothing leaves it.
-    onClick_(this);
-    --clicksInProgress;
-  });
+  connect(this, &QAbstractButton::clicked, this, [&button] { button.Click(); });
 }
 
-void TButton::keyPressEvent(QKeyEvent* event) {
+void ButtonWidget::SetCaption(const std::u16string& caption) { setText(QString::fromStdU16String(caption)); }
+
+void ButtonWidget::keyPressEvent(QKeyEvent* event) {
   // Enter clicks the focused button, like Space; outside a dialog Qt only does
   // that for default buttons.
   const int key = event->key();
@@ -204,10 +176,10 @@ void TButton::keyPressEvent(QKeyEvent* event) {
   QPushButton::keyPressEvent(event);
 }
 
-void TButton::paintEvent(QPaintEvent*) {
+void ButtonWidget::paintEvent(QPaintEvent*) {
   // The style draws the button without its caption, then the caption alone,
   // lowered so that its baseline is where centring the face's Windows ascent
-  // and descent puts it (see TLabel::paintEvent).
+  // and descent puts it (see LabelWidget::paintEvent).
   QStylePainter painter(this);
   QStyleOptionButton option;
   initStyleOption(&option);
@@ -216,19 +188,19 @@ void TButton::paintEvent(QPaintEvent*) {
   option.icon = QIcon();
   painter.drawControl(QStyle::CE_PushButton, option);
   label.rect = style()->subElementRect(QStyle::SE_PushButtonContents, &label, this);
-  painter.translate(0, Graphics::BaselineShiftOf(font(), Qt::AlignVCenter));
+  painter.translate(0, BaselineShiftOf(font(), Qt::AlignVCenter));
   painter.drawControl(QStyle::CE_PushButtonLabel, label);
 }
 
-// ---------------------------------------------------------------- TBevel
+// ---------------------------------------------------------------- BevelWidget
 
-TBevel::TBevel(QWidget* parent) : QFrame(parent), TControl(static_cast<QWidget&>(*this)) {
+BevelWidget::BevelWidget(TBevel& bevel, QWidget* parent) : QFrame(parent), ControlWidget(*this, bevel) {
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::NoFocus);
   setAutoFillBackground(false);
 }
 
-void TBevel::paintEvent(QPaintEvent*) {
+void BevelWidget::paintEvent(QPaintEvent*) {
   if (width() <= 0 || height() <= 0) return;
   QPainter painter(this);
   // Drawn in whole device pixels: on a scaled screen (150 %) a line one
@@ -254,3 +226,5 @@ void TBevel::paintEvent(QPaintEvent*) {
   if (w > line) painter.fillRect(left + w - line, top, line, h, highlight);
   if (h > line) painter.fillRect(left, top + h - line, w, line, highlight);
 }
+
+}  // namespace qt_backend

@@ -1,306 +1,153 @@
-#include "platform/Form.h"
+#include "Form.h"
 
-#include "Accessibility.h"
 #include "ClientPage.h"
-#include "FormLoader.h"
 #include "WaylandConnection.h"
-#include "platform/FormError.h"
-#include "platform/FormReader.h"
+#include "platform/qt/Graphics.h"
+#include "platform/qt/Widgets.h"
 
-#include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
-#include <QPointer>
-#include <QResource>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStringDecoder>
 #include <QWindow>
 
-#include <algorithm>
-#include <limits>
-#include <stdexcept>
-#include <string>
-#include <vector>
+namespace qt_backend {
 
-// ---------------------------------------------------------------- TForm
-
-struct TForm::Private {
-  QScrollArea* scroll = nullptr;
-  ClientPage* client = nullptr;
-  QRect storedBounds;
-  QString caption;
-  TColor color = Graphics::clBtnFace;
-  TFont font;
-  bool oldCreateOrder = false;
-  int pixelsPerInch = 96;
-  int textHeight = 0;
-  bool outerPending = false;
-  bool shownOnce = false;
-  std::vector<QPointer<QWidget>> tabOrder;
-};
-
-TForm::TForm(QObject* owner) : QWidget(nullptr, Qt::Window), d(std::make_unique<Private>()) {
-  InstallAccessibility();
+FormWindow::FormWindow(TForm& form) : QWidget(nullptr, Qt::Window), form_(form) {
   // A form's layout is data, stored left to right: a right-to-left language
   // mirrors Qt's own dialogs and menus, never a form.
   setLayoutDirection(Qt::LeftToRight);
   // The page the controls live on fills the window. The scroll area around
   // it and the font the controls inherit are set up with the first control
-  // (SetUpClientArea()): a window without controls never needs them, and
+  // (PrepareForControls()): a window without controls never needs them, and
   // spares their set-up at start.
-  d->client = new ClientPage;
-  d->client->setParent(this);
+  client_ = new ClientPage;
+  client_->setParent(this);
   // Placed by hand rather than by a layout, which would give the window a
   // minimum size.
-  d->client->setGeometry(rect());
-
-  SetColor(d->color);
-
-  // An owner keeps the form and destroys it while Qt still runs. Any other
-  // object could only delete it as it is itself destroyed, which may be after
-  // Qt is gone: such an owner is refused.
-  if (owner) {
-    auto* keeper = qobject_cast<FormOwner*>(owner);
-    if (!keeper)
-      throw std::invalid_argument(std::string("a form's owner must be the application object or none, not a ") +
-                                  owner->metaObject()->className() +
-                                  "; make the form with Application as owner, or with none and destroy it before "
-                                  "the application object");
-    keeper->AdoptForm(this);
-  }
+  client_->setGeometry(rect());
 }
 
-TForm::~TForm() = default;
+FormWindow::~FormWindow() = default;
 
-QString TForm::ResourceName() const { return QString::fromLatin1(metaObject()->className()).toUpper(); }
+QWidget* FormWindow::ClientArea() const { return client_; }
 
-void TForm::LoadFromResource() {
-  const QString className = QString::fromLatin1(metaObject()->className());
-  const QString resource = ResourceName();
-  // Read where the executable holds it, unpacked if it was stored packed.
-  const QResource stored(QStringLiteral(":/forms/") + resource);
-  if (!stored.isValid())
-    throw EFormError(resource, 0,
-                     QStringLiteral("Resource %1 not found. The program was built without the description of "
-                                    "its window (resource %2); rebuild or reinstall the program.")
-                         .arg(className, resource));
-  const QByteArray bytes = stored.uncompressedData();
-  if (bytes.isEmpty() && stored.uncompressedSize() > 0)
-    throw EFormError(resource, 0,
-                     QStringLiteral("Resource %1 cannot be unpacked; rebuild or reinstall the program.").arg(resource));
-  QStringDecoder decoder(QStringDecoder::Utf8);
-  const QString text = decoder(bytes);
-  if (decoder.hasError())
-    throw EFormError(resource, 0,
-                     QStringLiteral("Resource %1 cannot be read: it is not UTF-8 text; rebuild or reinstall the "
-                                    "program with a valid description.")
-                         .arg(resource));
-  LoadFromString(text, resource);
+void FormWindow::PrepareForControls() {
+  if (scroll_) return;
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setFocusPolicy(Qt::NoFocus);
+  scroll_->horizontalScrollBar()->setFocusPolicy(Qt::NoFocus);
+  scroll_->verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
+  scroll_->viewport()->setBackgroundRole(QPalette::Window);
+  scroll_->viewport()->setAutoFillBackground(true);
+  scroll_->setWidgetResizable(true);
+  scroll_->setWidget(client_);
+  scroll_->setGeometry(rect());
+  scroll_->show();
 }
 
-void TForm::LoadFromString(const QString& description, const QString& resourceName) {
-  const FormObject root = ReadFormDescription(description, resourceName);
-  const auto page = [this] { return SetUpClientArea(); };
-  FormLoader loader(*this, TForm::staticMetaObject, page, resourceName);
-  loader.Load(root);
-  Loaded();
-}
-
-QWidget* TForm::ClientArea() const { return d->client; }
-
-QWidget* TForm::SetUpClientArea() {
-  if (!d->scroll) {
-    d->scroll = new QScrollArea(this);
-    d->scroll->setFrameShape(QFrame::NoFrame);
-    d->scroll->setFocusPolicy(Qt::NoFocus);
-    d->scroll->horizontalScrollBar()->setFocusPolicy(Qt::NoFocus);
-    d->scroll->verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
-    d->scroll->viewport()->setBackgroundRole(QPalette::Window);
-    d->scroll->viewport()->setAutoFillBackground(true);
-    d->scroll->setWidgetResizable(true);
-    d->scroll->setWidget(d->client);
-    d->scroll->setGeometry(rect());
-    d->scroll->show();
-    applyFont();
-  }
-  return d->client;
-}
-
-QString TForm::Caption() const { return d->caption; }
-
-void TForm::SetCaption(const QString& value) {
-  d->caption = value;
+void FormWindow::SetCaption(const std::u16string& caption) {
+  caption_ = QString::fromStdU16String(caption);
   // Qt reads "[*]" in a window title as the place of a modification mark and
   // drops it; doubled, it shows as written.
-  QString title = value;
+  QString title = caption_;
   title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
   setWindowTitle(title);
 }
 
-QRect TForm::StoredBounds() const { return d->storedBounds; }
-
-void TForm::SetBoundsLeft(int value) { d->storedBounds.moveLeft(value); }
-void TForm::SetBoundsTop(int value) { d->storedBounds.moveTop(value); }
-void TForm::SetBoundsWidth(int value) { d->storedBounds.setWidth(value); }
-void TForm::SetBoundsHeight(int value) { d->storedBounds.setHeight(value); }
-
-TColor TForm::Color() const { return d->color; }
-
-void TForm::SetColor(TColor value) {
-  d->color = value;
+void FormWindow::SetColor(TColor color) {
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, Graphics::ColorOf(value));
+  palette.setColor(QPalette::Window, ColorOf(color));
   setPalette(palette);
 }
 
-TFont TForm::StoredFont() const { return d->font; }
-
-void TForm::SetStoredFont(const TFont& value) {
-  d->font = value;
-  applyFont();
-}
-
-void TForm::applyFont() {
-  // For the controls, which inherit them: until the first is made there is
-  // nothing to apply them to.
-  if (!d->scroll) return;
-  // Heights are pixels at the stored density: scaled to the screen's.
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
-  setFont(d->font.ToQFont(dpi / d->pixelsPerInch));
+void FormWindow::SetFont(const TFont& font, double scale) {
+  // The controls inherit both.
+  setFont(ToQFont(font, scale));
   QPalette palette = this->palette();
-  const QColor text = Graphics::ColorOf(d->font.Color);
+  const QColor text = ColorOf(font.Color);
   palette.setColor(QPalette::WindowText, text);
   palette.setColor(QPalette::Text, text);
   palette.setColor(QPalette::ButtonText, text);
   setPalette(palette);
 }
 
-bool TForm::OldCreateOrder() const { return d->oldCreateOrder; }
-void TForm::SetOldCreateOrder(bool value) { d->oldCreateOrder = value; }
-
-int TForm::PixelsPerInch() const { return d->pixelsPerInch; }
-void TForm::SetPixelsPerInch(int value) {
-  d->pixelsPerInch = value;
-  applyFont();
+double FormWindow::ScreenDensity() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->logicalDotsPerInchY() : 96.0;
 }
 
-int TForm::TextHeight() const { return d->textHeight; }
-void TForm::SetTextHeight(int value) { d->textHeight = value; }
+int FormWindow::TextHeight() const { return TextHeightOf(font()); }
 
-std::vector<TControl*> TForm::controls() const {
-  // The client page's children in the order they were made, which is the
-  // description's order.
-  std::vector<TControl*> found;
-  for (QObject* child : d->client->children())
-    if (auto* control = qobject_cast<TControl*>(child)) found.push_back(control);
-  return found;
+void FormWindow::SetTabOrder(const std::vector<backend::ControlPeer*>& order) {
+  tabOrder_.clear();
+  for (backend::ControlPeer* control : order) tabOrder_.emplace_back(&WidgetOf(*control));
+  for (std::size_t i = 1; i < tabOrder_.size(); ++i) QWidget::setTabOrder(tabOrder_[i - 1], tabOrder_[i]);
 }
 
-void TForm::Loaded() {
-  const std::vector<TControl*> laidOut = controls();
-
-  // When the form font measures otherwise than at design time, the children
-  // grow or shrink with it. A form without children has nothing to scale
-  // and measures nothing: a measurement is what starts Qt's font set-up.
-  int numerator = 1;
-  int denominator = 1;
-  if (d->textHeight > 0 && !laidOut.empty()) {
-    const int measured = TextHeightOf(font());
-    if (measured != d->textHeight) {
-      numerator = measured;
-      denominator = d->textHeight;
-    }
-  }
-
-  for (TControl* control : laidOut) {
-    QRect b = control->BoundsRect();
-    if (numerator != denominator) b = geometry::scaled(b, numerator, denominator);
-    control->SetBoundsRect(b);
-    QWidget& widget = control->Widget();
-    if (!control->ParentFont()) {
-      // Only the form font follows the density; the children's own fonts
-      // follow the form font's measured height, like their places.
-      const TFont own = control->StoredFont();
-      widget.setFont(own.ToQFont(static_cast<double>(numerator) / denominator));
-      QPalette ownPalette = widget.palette();
-      ownPalette.setColor(widget.foregroundRole(), Graphics::ColorOf(own.Color));
-      widget.setPalette(ownPalette);
-    }
-    control->Fit();
-  }
-
-  // Labels and bevels paint in stored order; the controls that take the focus
-  // (edits, buttons) are windows of their own and lie above them all.
-  std::vector<TControl*> focusable;
-  for (TControl* control : laidOut) {
-    if (!(control->Widget().focusPolicy() & Qt::TabFocus)) continue;
-    control->Widget().raise();
-    focusable.push_back(control);
-  }
-
-  // Tab order: by stored TabOrder, then by creation.
-  std::stable_sort(focusable.begin(), focusable.end(), [](const TControl* a, const TControl* b) {
-    const int ka = a->TabOrder() < 0 ? std::numeric_limits<int>::max() : a->TabOrder();
-    const int kb = b->TabOrder() < 0 ? std::numeric_limits<int>::max() : b->TabOrder();
-    return ka < kb;
-  });
-  d->tabOrder.clear();
-  for (TControl* control : focusable) d->tabOrder.emplace_back(&control->Widget());
-  for (std::size_t i = 1; i < d->tabOrder.size(); ++i) QWidget::setTabOrder(d->tabOrder[i - 1], d->tabOrder[i]);
-
-  placeAtStoredBounds();
-
-  // With every place final, name the edits by their captions.
-  if (!laidOut.empty()) DescribeForAccessibility(*this);
-}
-
-QSize TForm::outerSizeOnDesktop() const {
+QSize FormWindow::outerSizeOnDesktop() const {
   // As a desktop does, a window gets no larger than all screens together,
   // frame included; the stored size is kept as stored.
   const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return d->storedBounds.size();
-  return d->storedBounds.size().boundedTo(screen->virtualSize());
+  if (!screen) return storedBounds_.size();
+  return storedBounds_.size().boundedTo(screen->virtualSize());
 }
 
-void TForm::placeAtStoredBounds() {
+void FormWindow::PlaceAt(const Rect& outer) {
+  storedBounds_ = QRect(outer.Left(), outer.Top(), outer.Width(), outer.Height());
   // Frame position first, then the outer size as the client size until the
   // window manager's frame is known. On Wayland there is no window manager's
   // frame to learn: the compositor draws its own and says nothing of it, or Qt
   // draws one inside the window's surface, with margins that hold its shadows
   // too. Fitting to those would leave the controls too little room, so there
   // the stored outer size stays the client size.
-  move(d->storedBounds.topLeft());
+  move(storedBounds_.topLeft());
   resize(outerSizeOnDesktop());
-  d->outerPending = !IsWaylandPlatform(QGuiApplication::platformName());
+  outerPending_ = !IsWaylandPlatform(QGuiApplication::platformName());
 }
 
-void TForm::FitOuterSize() {
-  if (!d->outerPending || !isVisible() || windowState() != Qt::WindowNoState) return;
+void FormWindow::fitOuterSize() {
+  if (!outerPending_ || !isVisible() || windowState() != Qt::WindowNoState) return;
   const QWindow* window = windowHandle();
   if (!window) return;
   const QMargins frame = window->frameMargins();
   if (frame.isNull()) return;
-  d->outerPending = false;
+  outerPending_ = false;
   // The client's place comes from the margins just read. Until the window
   // manager's first configure arrives, Qt still holds the position asked for
   // before the frame existed (the frame's place) and a frame strut of zero, so
   // neither geometry() nor frameGeometry() can be trusted here: a resize alone
   // would put the client where the frame belongs.
-  const QRect client(d->storedBounds.topLeft() + QPoint(frame.left(), frame.top()),
-                     geometry::clientSizeFor(outerSizeOnDesktop(), frame));
-  if (geometry() != client) setGeometry(client);
+  const QSize outer = outerSizeOnDesktop();
+  const Size client = geometry::clientSizeFor(Size{outer.width(), outer.height()},
+                                              Margins{frame.left(), frame.top(), frame.right(), frame.bottom()});
+  const QRect placed(storedBounds_.topLeft() + QPoint(frame.left(), frame.top()), QSize(client.width, client.height));
+  if (geometry() != placed) setGeometry(placed);
 }
 
-bool TForm::event(QEvent* e) {
-  if (e->type() == QEvent::Show && !d->shownOnce) {
-    d->shownOnce = true;
+void FormWindow::Show(const std::u16string& applicationTitle) {
+  // The application's title names the program while its window is minimised
+  // (the window title stays the form's caption).
+  setWindowIconText(QString::fromStdU16String(applicationTitle));
+  show();
+}
+
+void FormWindow::Close() { close(); }
+
+bool FormWindow::IsVisible() const { return isVisible(); }
+
+void FormWindow::SetName(const std::u16string& name) { setObjectName(QString::fromStdU16String(name)); }
+
+bool FormWindow::event(QEvent* e) {
+  if (e->type() == QEvent::Show && !shownOnce_) {
+    shownOnce_ = true;
     // The first control in tab order takes the focus, its text selected as
     // if entered with Tab.
     if (!focusWidget()) {
-      for (const QPointer<QWidget>& control : d->tabOrder) {
+      for (const QPointer<QWidget>& control : tabOrder_) {
         if (!control || !control->isEnabled() || control->isHidden()) continue;
         control->setFocus(Qt::TabFocusReason);
         if (auto* edit = qobject_cast<QLineEdit*>(control.data())) edit->selectAll();
@@ -315,7 +162,7 @@ bool TForm::event(QEvent* e) {
     case QEvent::Resize:
     case QEvent::WindowActivate:
     case QEvent::UpdateRequest:
-      FitOuterSize();
+      fitOuterSize();
       break;
     default:
       break;
@@ -323,16 +170,25 @@ bool TForm::event(QEvent* e) {
   return result;
 }
 
-void TForm::resizeEvent(QResizeEvent* e) {
+void FormWindow::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  if (d->scroll)
-    d->scroll->setGeometry(rect());
+  if (scroll_)
+    scroll_->setGeometry(rect());
   else
-    d->client->setGeometry(rect());
+    client_->setGeometry(rect());
 }
 
-void TForm::closeEvent(QCloseEvent* e) {
+void FormWindow::closeEvent(QCloseEvent* e) {
   // Closing asks nothing; closing the main form ends the program (the
   // application object sees to that).
   e->accept();
+  form_.NotifyClosed();
 }
+
+QWidget& WindowOf(const backend::FormPeer& peer) {
+  return const_cast<FormWindow&>(dynamic_cast<const FormWindow&>(peer));
+}
+
+QWidget& ClientAreaOf(const backend::FormPeer& peer) { return *dynamic_cast<const FormWindow&>(peer).ClientArea(); }
+
+}  // namespace qt_backend

@@ -1,4 +1,4 @@
-#include "platform/Graphics.h"
+#include "platform/qt/Graphics.h"
 
 #include "platform/Geometry.h"
 
@@ -13,22 +13,22 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Graphics {
+namespace qt_backend {
 
 QColor ColorOf(TColor color) {
   const QPalette palette = QApplication::palette();
   switch (color) {
-    case clBtnFace:
+    case Graphics::clBtnFace:
       return palette.color(QPalette::Button);
-    case clWindowText:
+    case Graphics::clWindowText:
       return palette.color(QPalette::WindowText);
-    case clWindow:
+    case Graphics::clWindow:
       return palette.color(QPalette::Base);
-    case clBtnText:
+    case Graphics::clBtnText:
       return palette.color(QPalette::ButtonText);
-    case clBlack:
+    case Graphics::clBlack:
       return QColor(0, 0, 0);
-    case clWhite:
+    case Graphics::clWhite:
       return QColor(255, 255, 255);
   }
   return palette.color(QPalette::WindowText);
@@ -94,7 +94,7 @@ QString InstalledFamilyFor(const QString& name) {
   return name;
 }
 
-QFont TFont::ToQFont(double scale) const {
+QFont ToQFont(const TFont& stored, double scale) {
   // Pixel sizes stay from 1 to geometry::largestFontPixels whatever the
   // stored height and the scale.
   const auto pixels = [](double size) {
@@ -102,21 +102,21 @@ QFont TFont::ToQFont(double scale) const {
   };
   // Made of the face Qt would draw anyway, not of the stored name (see
   // InstalledFamilyFor).
-  const QString family = InstalledFamilyFor(Name);
+  const QString family = InstalledFamilyFor(QString::fromStdU16String(stored.Name));
   QFont font(family);
-  if (Height < 0) {
-    font.setPixelSize(pixels(-Height * scale));
+  if (stored.Height < 0) {
+    font.setPixelSize(pixels(-stored.Height * scale));
   } else {
     // A positive height is the whole cell, internal leading included.
     QFont probe(family);
     probe.setPixelSize(100);
     const qreal cell = CellHeightOf(probe);
-    font.setPixelSize(pixels(Height * scale * (cell > 0 ? 100.0 / cell : 1.0)));
+    font.setPixelSize(pixels(stored.Height * scale * (cell > 0 ? 100.0 / cell : 1.0)));
   }
-  font.setBold(Style.testFlag(fsBold));
-  font.setItalic(Style.testFlag(fsItalic));
-  font.setUnderline(Style.testFlag(fsUnderline));
-  font.setStrikeOut(Style.testFlag(fsStrikeOut));
+  font.setBold(stored.Style.Contains(Graphics::fsBold));
+  font.setItalic(stored.Style.Contains(Graphics::fsItalic));
+  font.setUnderline(stored.Style.Contains(Graphics::fsUnderline));
+  font.setStrikeOut(stored.Style.Contains(Graphics::fsStrikeOut));
   return font;
 }
 
@@ -173,4 +173,4 @@ qreal BaselineShiftOf(const QFont& font, Qt::Alignment vertical) {
 
 int TextHeightOf(const QFont& font) { return static_cast<int>(std::ceil(CellHeightOf(font) - 1e-3)); }
 
-}  // namespace Graphics
+}  // namespace qt_backend

@@ -1,6 +1,6 @@
-#include "platform/Identity.h"
+#include "platform/qt/Identity.h"
 
-#include "platform/IconPixels.h"
+#include "platform/qt/IconPixels.h"
 
 #include <QApplication>
 #include <QIconEngine>

@@ -1,168 +1,131 @@
-#include "platform/Application.h"
+// The Qt backend's services to the core (Backend.h): Qt started as a program
+// needs it, the windows and widgets that show forms and controls, the stored
+// descriptions compiled in as Qt resources, the message loop and the
+// standard error box.
 
+#include "Accessibility.h"
+#include "Controls.h"
+#include "Form.h"
 #include "WaylandConnection.h"
-#include "platform/Graphics.h"
-#include "platform/Identity.h"
-#include "platform/Startup.h"
-#include "platform/Translations.h"
+#include "platform/Backend.h"
+#include "platform/qt/Graphics.h"
+#include "platform/qt/Identity.h"
+#include "platform/qt/Startup.h"
+#include "platform/qt/Translations.h"
+#include "platform/qt/Widgets.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QMessageBox>
-#include <QPointer>
+#include <QResource>
 
-#include <algorithm>
-#include <vector>
+#include <memory>
 
-TApplication* Application = nullptr;
+namespace qt_backend {
 
 namespace {
 
-std::function<void()>& initializationHook() {
-  static std::function<void()> hook;
-  return hook;
-}
+class QtServices final : public backend::Services {
+public:
+  QtServices(int& argc, char** argv) {
+    if (!QCoreApplication::instance()) {
+      // Qt's high-density scaling stays as Qt 6 has it: a desktop's scale
+      // (Xft.dpi 192 for 200 %) is the device-pixel ratio, which scales a
+      // whole window, its frame, fonts and style evenly. Stored places, sizes
+      // and fonts are device-independent pixels; the user's QT_SCALE_FACTOR,
+      // QT_SCREEN_SCALE_FACTORS or QT_ENABLE_HIGHDPI_SCALING apply as usual.
+      //
+      // A form opens at its stored place, which needs X11: on Wayland the
+      // program asks for XWayland unless the user chose a platform (see
+      // StartGuiApplication).
+      ownApplication_ = StartGuiApplication(argc, argv);
+    }
+    // Qt's own texts (an edit's context menu, shortcuts, the error box's
+    // buttons) in the desktop's language; the programs' texts stay as stored.
+    InstallQtTranslations(QLocale::system());
+    InstallFontSubstitutions();
+    // The program's id and icon, when its build compiled them in: every
+    // window and message box carries the icon from here on.
+    ApplyIdentity(CompiledIdentity());
+  }
+
+  std::unique_ptr<backend::FormPeer> CreateForm(TForm& form) override {
+    // Before the first form is made, so that none of its widgets is described
+    // by Qt's defaults first.
+    InstallAccessibility();
+    return std::make_unique<FormWindow>(form);
+  }
+
+  std::unique_ptr<backend::EditPeer> CreateEdit(TEdit& edit, backend::FormPeer* form) override {
+    return made(std::make_unique<EditWidget>(edit, pageOf(form)));
+  }
+  std::unique_ptr<backend::LabelPeer> CreateLabel(TLabel& label, backend::FormPeer* form) override {
+    return made(std::make_unique<LabelWidget>(label, pageOf(form)));
+  }
+  std::unique_ptr<backend::ButtonPeer> CreateButton(TButton& button, backend::FormPeer* form) override {
+    return made(std::make_unique<ButtonWidget>(button, pageOf(form)));
+  }
+  std::unique_ptr<backend::BevelPeer> CreateBevel(TBevel& bevel, backend::FormPeer* form) override {
+    return made(std::make_unique<BevelWidget>(bevel, pageOf(form)));
+  }
+
+  // Where add_form_descriptions compiles them: ":/forms/<resource>", read
+  // where the executable holds it, unpacked if it was stored packed.
+  backend::StoredDescription FindDescription(const std::u16string& resource) const override {
+    const QResource stored(QStringLiteral(":/forms/") + QString::fromStdU16String(resource));
+    if (!stored.isValid()) return {backend::StoredDescription::Status::Missing, {}};
+    const QByteArray bytes = stored.uncompressedData();
+    if (bytes.isEmpty() && stored.uncompressedSize() > 0) return {backend::StoredDescription::Status::Unreadable, {}};
+    return {backend::StoredDescription::Status::Found, bytes.toStdString()};
+  }
+
+  std::u16string ExecutablePath() const override { return QCoreApplication::applicationFilePath().toStdU16String(); }
+
+  void Run(TForm& main, const std::u16string& applicationTitle) override {
+    main.Peer().Show(applicationTitle);
+    QApplication::exec();
+  }
+
+  void Quit() override { QCoreApplication::quit(); }
+
+  void ShowErrorBox(const std::u16string& caption, const std::u16string& message, TForm* main) override {
+    QWidget* parent = QApplication::activeWindow();
+    if (!parent && main) parent = &WindowOf(main->Peer());
+    if (parent && !parent->isVisible()) parent = nullptr;
+    QMessageBox box(QMessageBox::Critical, QString::fromStdU16String(caption), QString::fromStdU16String(message),
+                    QMessageBox::Ok, parent);
+    box.exec();
+  }
+
+  void Finish() override {
+    // The compositor answers the windows' destruction before Qt's Wayland
+    // connection goes (see WaylandConnection.h); half a second at most, so
+    // the program still ends promptly should it not answer, which is logged.
+    if (ownApplication_) SettleWaylandConnection(500);
+  }
+
+private:
+  // The page a control on `form` lives on; none for a control that is a
+  // window of its own.
+  static QWidget* pageOf(backend::FormPeer* form) {
+    return form ? static_cast<FormWindow*>(form)->ClientArea() : nullptr;
+  }
+
+  // A control's widget, handed to the control, which reaches it from now on.
+  template <class Widget>
+  static std::unique_ptr<Widget> made(std::unique_ptr<Widget> widget) {
+    widget->Attached();
+    return widget;
+  }
+
+  // The QApplication this backend started, which ends with it; none where
+  // one was running already (tests).
+  std::unique_ptr<QApplication> ownApplication_;
+};
 
 }  // namespace
 
-struct TApplication::Private {
-  std::unique_ptr<QApplication> ownApplication;
-  std::vector<QPointer<TForm>> forms;
-  QPointer<TForm> mainForm;
-  QString title;
-  bool titleSet = false;
-  ErrorBox errorBox;
-};
+}  // namespace qt_backend
 
-TApplication::TApplication(int& argc, char** argv) : d(std::make_unique<Private>()) {
-  if (!QCoreApplication::instance()) {
-    // Qt's high-density scaling stays as Qt 6 has it: a desktop's scale
-    // (Xft.dpi 192 for 200 %) is the device-pixel ratio, which scales a whole
-    // window, its frame, fonts and style evenly. Stored places, sizes and
-    // fonts are device-independent pixels; the user's QT_SCALE_FACTOR,
-    // QT_SCREEN_SCALE_FACTORS or QT_ENABLE_HIGHDPI_SCALING apply as usual.
-    //
-    // A form opens at its stored place, which needs X11: on Wayland the
-    // program asks for XWayland unless the user chose a platform (see
-    // StartGuiApplication).
-    d->ownApplication = StartGuiApplication(argc, argv);
-  }
-  // Qt's own texts (an edit's context menu, shortcuts, the error box's
-  // buttons) in the desktop's language; the programs' texts stay as stored.
-  InstallQtTranslations(QLocale::system());
-  Graphics::InstallFontSubstitutions();
-  // The program's id and icon, when its build compiled them in: every window
-  // and message box carries the icon from here on.
-  ApplyIdentity(CompiledIdentity());
-  Application = this;
-  // An exception that leaves an event handler comes here, to the error box.
-  SetHandlerErrorSink([this](std::exception_ptr error) { HandleException(error); });
-}
-
-TApplication::~TApplication() {
-  DestroyForms();
-  // The compositor answers the windows' destruction before Qt's Wayland
-  // connection goes (see WaylandConnection.h); half a second at most, so the
-  // program still ends promptly should it not answer, which is logged.
-  if (d->ownApplication) SettleWaylandConnection(500);
-  if (Application == this) {
-    Application = nullptr;
-    SetHandlerErrorSink({});
-  }
-}
-
-void TApplication::SetInitializationHook(std::function<void()> hook) { initializationHook() = std::move(hook); }
-
-void TApplication::Initialize() {
-  if (initializationHook()) initializationHook()();
-}
-
-void TApplication::AdoptForm(TForm* form) {
-  for (const QPointer<TForm>& owned : d->forms)
-    if (owned == form) return;
-  d->forms.emplace_back(form);
-}
-
-void TApplication::RegisterForm(TForm* form) {
-  if (d->mainForm) return;
-  d->mainForm = form;
-  form->installEventFilter(this);
-}
-
-bool TApplication::eventFilter(QObject* watched, QEvent* event) {
-  // The form accepts every close; closing the main form ends the program.
-  if (event->type() == QEvent::Close && watched == d->mainForm) QCoreApplication::quit();
-  return QObject::eventFilter(watched, event);
-}
-
-void TApplication::DestroyForms() {
-  std::vector<QPointer<TForm>> forms;
-  forms.swap(d->forms);
-  d->mainForm = nullptr;
-  // Latest first, as they were created.
-  std::reverse(forms.begin(), forms.end());
-  for (QPointer<TForm>& form : forms) delete form.data();
-}
-
-void TApplication::Run() {
-  TForm* main = MainForm();
-  if (!main) return;
-  // The application's title is the name shown for the program while its
-  // window is minimised (the window title stays the form's caption).
-  main->setWindowIconText(Title());
-  main->show();
-  QApplication::exec();
-}
-
-TForm* TApplication::MainForm() const { return d->mainForm.data(); }
-
-QString TApplication::Title() const {
-  if (d->titleSet) return d->title;
-  return DefaultTitle(QCoreApplication::applicationFilePath());
-}
-
-void TApplication::SetTitle(const QString& title) {
-  d->title = title;
-  d->titleSet = true;
-}
-
-QString TApplication::DefaultTitle(const QString& executablePath) {
-  const qsizetype slash =
-      std::max(executablePath.lastIndexOf(QLatin1Char('/')), executablePath.lastIndexOf(QLatin1Char('\\')));
-  QString name = executablePath.mid(slash + 1);
-  const qsizetype dot = name.indexOf(QLatin1Char('.'));
-  if (dot >= 0) name.truncate(dot);
-  if (name.isEmpty()) return name;
-  const qsizetype first = (name.size() > 1 && name[0].isHighSurrogate() && name[1].isLowSurrogate()) ? 2 : 1;
-  return name.left(first) + name.mid(first).toLower();
-}
-
-void TApplication::HandleException(std::exception_ptr error) { ShowErrorBox(Title(), ExceptionMessage(error)); }
-
-void TApplication::SetErrorBox(ErrorBox box) { d->errorBox = std::move(box); }
-
-void TApplication::ShowErrorBox(const QString& caption, const QString& message) {
-  if (d->errorBox) {
-    d->errorBox(caption, message);
-    return;
-  }
-  QWidget* parent = QApplication::activeWindow();
-  if (!parent) parent = MainForm();
-  if (parent && !parent->isVisible()) parent = nullptr;
-  QMessageBox box(QMessageBox::Critical, caption, message, QMessageBox::Ok, parent);
-  box.exec();
-}
-
-int RunProgram(int& argc, char** argv, const std::function<void()>& mainSequence) {
-  std::unique_ptr<TApplication> own;
-  if (!Application) own = std::make_unique<TApplication>(argc, argv);
-  int exitCode = 0;
-  try {
-    mainSequence();
-  } catch (...) {
-    Application->ShowErrorBox(QStringLiteral("Application Error"), ExceptionMessage(std::current_exception()));
-    exitCode = 1;
-  }
-  Application->DestroyForms();
-  return exitCode;
+std::unique_ptr<backend::Services> backend::Start(int& argc, char** argv) {
+  return std::make_unique<qt_backend::QtServices>(argc, argv);
 }

@@ -1,4 +1,4 @@
-#include "platform/Startup.h"
+#include "platform/qt/Startup.h"
 
 #include "WaylandConnection.h"
 

@@ -1,4 +1,4 @@
-#include "platform/Translations.h"
+#include "platform/qt/Translations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,6 +1,6 @@
 #pragma once
-// Qt's Wayland connection brought to rest before Qt closes it: TApplication
-// waits for it once its windows are gone, as the program ends.
+// Qt's Wayland connection brought to rest before Qt closes it: the Qt backend
+// waits for it once the program's windows are gone, as the program ends.
 //
 // Why: Qt's Wayland client (6.4 as much as 6.8) stops its two reader threads
 // of the connection one after the other as the QGuiApplication goes. A read
@@ -43,6 +43,6 @@ SettleResult AwaitRoundTrip(RoundTrip& roundTrip, int timeoutMs, const QString& 
 // and waits, at most `timeoutMs`, until it has answered every request sent
 // before it, handling what it sent back on the calling thread, the one that
 // owns the connection's main queue (AwaitRoundTrip, which logs a time-out).
-// Answered at once on any other platform. The application object calls it
-// once its windows are gone and before Qt's Wayland connection is torn down.
+// Answered at once on any other platform. The backend calls it once the
+// windows are gone and before Qt's Wayland connection is torn down.
 SettleResult SettleWaylandConnection(int timeoutMs);

@@ -1,5 +1,5 @@
 // Build-time tool: turns the rendered PNG sizes of a program's icon into the
-// pixels the toolkit puts on a window (laid out as platform/IconPixels.h
+// pixels the toolkit puts on a window (laid out as platform/qt/IconPixels.h
 // says), so that a program's start needs no PNG decoder and converts nothing.
 //
 //   icon_pixels <out.argb> <in.png>...
@@ -7,7 +7,7 @@
 // The sizes are stored in the order given. Nothing is written when an input
 // is not a PNG image or has a size that cannot be stored.
 
-#include "platform/IconPixels.h"
+#include "platform/qt/IconPixels.h"
 
 #include <QFile>
 #include <QImage>

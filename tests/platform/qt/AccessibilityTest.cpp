@@ -1,11 +1,13 @@
-// What the toolkit tells assistive technology, read the way a screen reader's
-// bridge reads it: through Qt's accessible interfaces and events, on the
-// offscreen platform. Forms come from descriptions written here, so each
-// layout rule is checked on the real loading path.
+// What the Qt backend tells assistive technology, read the way a screen
+// reader's bridge reads it: through Qt's accessible interfaces and events, on
+// the offscreen platform. Forms come from descriptions written here, so each
+// layout rule is checked on the real loading path, from the core's reading
+// of the layout to what Qt hands a screen reader.
 
 #include "AccessibleEvents.h"
 #include "TestForms.h"
 #include "ToolkitTestMain.h"
+#include "WidgetHelpers.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -66,6 +68,12 @@ QString bevel(const QString& name, int left, int top, int width, int height) {
 
 }  // namespace
 
+using toolkit_test::ClientAreaOf;
+using toolkit_test::qs;
+using toolkit_test::u16;
+using toolkit_test::WidgetOf;
+using toolkit_test::WindowOf;
+
 class AccessibilityTest : public QObject {
   Q_OBJECT
 
@@ -73,15 +81,17 @@ class AccessibilityTest : public QObject {
 
   void load(const QString& objects) {
     form = std::make_unique<TEmptyForm>();
-    form->LoadFromString(header() + objects + QStringLiteral("end\n"), QStringLiteral("TEMPTYFORM"));
+    form->LoadFromString(u16(header() + objects + QStringLiteral("end\n")), u"TEMPTYFORM");
   }
 
-  template <class T = QWidget>
+  // The control of that name, and the widget that shows it.
+  template <class T = TControl>
   T* control(const QString& name) const {
-    T* found = form->findChild<T*>(name);
-    if (!found) qFatal("no control %s in the test form", qPrintable(name));
+    auto* found = dynamic_cast<T*>(form->FindControl(u16(name)));
+    if (!found) qFatal("no control %s of that class in the test form", qPrintable(name));
     return found;
   }
+  QWidget* widget(const QString& name) const { return WidgetOf(control(name)); }
 
 private slots:
   void cleanup() { form.reset(); }
@@ -133,14 +143,14 @@ private slots:
     for (const QString& pair : captions) {
       const QString editName = pair.section(QLatin1Char('='), 0, 0);
       const QString labelName = pair.section(QLatin1Char('='), 1);
-      auto* e = control<TEdit>(editName);
+      QWidget* e = widget(editName);
       if (labelName.isEmpty()) {
         QCOMPARE(accessible(e)->text(QAccessible::Name), QString());
         QVERIFY(related(e, QAccessible::Label).isEmpty());
         continue;
       }
-      auto* l = control<TLabel>(labelName);
-      QCOMPARE(accessible(e)->text(QAccessible::Name), l->Caption());
+      QWidget* l = widget(labelName);
+      QCOMPARE(accessible(e)->text(QAccessible::Name), qs(control<TLabel>(labelName)->Caption()));
       QCOMPARE(related(e, QAccessible::Label), QObjectList{l});
       QCOMPARE(related(l, QAccessible::Labelled), QObjectList{e});
       QCOMPARE(accessible(l)->role(), QAccessible::StaticText);
@@ -152,25 +162,24 @@ private slots:
   void ampersandInCaptionIsNoMnemonic() {
     load(label("Label1", 40, 10, "&Name") + edit("Edit1", 20, 30) + label("Free", 40, 200, "&Name") +
          edit("Edit2", 20, 100));
-    auto* caption = control<TLabel>("Label1");
-    auto* free = control<TLabel>("Free");
-    auto* edit1 = control<TEdit>("Edit1");
-    auto* edit2 = control<TEdit>("Edit2");
-    QCOMPARE(caption->CaptionFor(), edit1);
-    QCOMPARE(free->CaptionFor(), nullptr);
-    QCOMPARE(caption->Caption(), QStringLiteral("&Name"));
+    QCOMPARE(control<TLabel>("Label1")->CaptionFor(), control("Edit1"));
+    QCOMPARE(control<TLabel>("Free")->CaptionFor(), nullptr);
+    QLabel* caption = WidgetOf(control<TLabel>("Label1"));
+    QLabel* free = WidgetOf(control<TLabel>("Free"));
+    QLineEdit* edit1 = WidgetOf(control<TEdit>("Edit1"));
+    QLineEdit* edit2 = WidgetOf(control<TEdit>("Edit2"));
+    QCOMPARE(caption->buddy(), edit1);
+    QCOMPARE(free->buddy(), nullptr);
+    QCOMPARE(qs(control<TLabel>("Label1")->Caption()), QStringLiteral("&Name"));
     QCOMPARE(accessible(edit1)->text(QAccessible::Name), QStringLiteral("&Name"));
     QCOMPARE(accessible(caption)->text(QAccessible::Name), QStringLiteral("&Name"));
 
     // A plain Qt label with a mnemonic, so the test shows Alt keys do work here.
-    auto* mnemonic = new QLabel(QStringLiteral("&Other"), form->ClientArea());
+    auto* mnemonic = new QLabel(QStringLiteral("&Other"), ClientAreaOf(form.get()));
     mnemonic->setGeometry(300, 200, 50, 13);
     mnemonic->setBuddy(edit1);
 
-    form->show();
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    QApplication::processEvents();
+    QVERIFY(toolkit_test::ShowAndActivate(form.get()));
 
     // Painted exactly like the same caption on a label that captions nothing.
     QCOMPARE(caption->size(), free->size());
@@ -192,18 +201,18 @@ private slots:
 
   void captionChangeRenamesItsEdit() {
     load(label("Label1", 40, 10, "Name") + edit("Edit1", 20, 30));
-    control<TLabel>("Label1")->SetCaption(QStringLiteral("Salt & pepper"));
-    QCOMPARE(accessible(control("Edit1"))->text(QAccessible::Name), QStringLiteral("Salt & pepper"));
+    control<TLabel>("Label1")->SetCaption(u"Salt & pepper");
+    QCOMPARE(accessible(widget("Edit1"))->text(QAccessible::Name), QStringLiteral("Salt & pepper"));
   }
 
   // ------------------------------------------------------------- the form
 
   void formIsAWindowNamedByItsCaption() {
     load(QString());
-    QAccessibleInterface* window = accessible(form.get());
+    QAccessibleInterface* window = accessible(WindowOf(form.get()));
     QCOMPARE(window->role(), QAccessible::Window);
     QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Form"));
-    form->SetCaption(QStringLiteral("Draft [*] & notes"));
+    form->SetCaption(u"Draft [*] & notes");
     QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Draft [*] & notes"));
   }
 
@@ -211,9 +220,9 @@ private slots:
     load(bevel("Bevel1", 10, 5, 300, 120) + label("Label1", 40, 10, "Name") + edit("Edit1", 20, 30) +
          bevel("Bevel2", 10, 130, 100, 40) + button("Button1", 20, 90));
     QObjectList tree;
-    collect(accessible(form.get()), tree);
-    for (const char* name : {"Label1", "Edit1", "Button1"}) QVERIFY2(tree.contains(control(name)), name);
-    for (const char* name : {"Bevel1", "Bevel2"}) QVERIFY2(!tree.contains(control(name)), name);
+    collect(accessible(WindowOf(form.get())), tree);
+    for (const char* name : {"Label1", "Edit1", "Button1"}) QVERIFY2(tree.contains(widget(name)), name);
+    for (const char* name : {"Bevel1", "Bevel2"}) QVERIFY2(!tree.contains(widget(name)), name);
   }
 
   // ------------------------------------------------------------- readouts
@@ -242,19 +251,20 @@ private slots:
     QFETCH(QString, objects);
     QFETCH(bool, readout);
     load(objects);
-    QCOMPARE(accessible(control("Label1"))->role(), readout ? QAccessible::StatusBar : QAccessible::StaticText);
+    QCOMPARE(control<TLabel>("Label1")->IsReadout(), readout);
+    QCOMPARE(accessible(widget("Label1"))->role(), readout ? QAccessible::StatusBar : QAccessible::StaticText);
   }
 
   void readoutChangeIsAnnounced() {
     load(bevel("Bevel1", 10, 100, 170, 41) + label("Label1", 40, 110, "result"));
     auto* readout = control<TLabel>("Label1");
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(WindowOf(form.get())));
     AccessibleEvents events;
-    readout->SetCaption(QStringLiteral("ACCEPTED"));
-    readout->SetCaption(QStringLiteral("ACCEPTED"));  // unchanged: nothing to announce
-    readout->SetCaption(QStringLiteral("    result"));
-    QCOMPARE(events.namesAnnounced(readout), (QStringList{"ACCEPTED", "    result"}));
+    readout->SetCaption(u"ACCEPTED");
+    readout->SetCaption(u"ACCEPTED");  // unchanged: nothing to announce
+    readout->SetCaption(u"    result");
+    QCOMPARE(events.namesAnnounced(WidgetOf(readout)), (QStringList{"ACCEPTED", "    result"}));
   }
 };
 

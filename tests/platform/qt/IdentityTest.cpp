@@ -5,9 +5,10 @@
 // toolkit tests are built without one and run all the same.
 
 #include "ToolkitTestMain.h"
+#include "WidgetHelpers.h"
 #include "platform/Forms.h"
-#include "platform/IconPixels.h"
-#include "platform/Identity.h"
+#include "platform/qt/IconPixels.h"
+#include "platform/qt/Identity.h"
 
 #include <QApplication>
 #include <QImage>
@@ -221,11 +222,12 @@ private slots:
   }
 
   void applicationCarriesTheIdentity() {
-    // TApplication applied it when it was made, in main() below.
+    // The Qt backend applied it as the application object started it, in
+    // main() below.
     QCOMPARE(QGuiApplication::desktopFileName(), kTestId);
     QCOMPARE(QApplication::windowIcon().availableSizes(), kIconSizes);
     TForm form;
-    QCOMPARE(form.windowIcon().availableSizes(), kIconSizes);
+    QCOMPARE(toolkit_test::WindowOf(&form)->windowIcon().availableSizes(), kIconSizes);
   }
 
   void errorBoxCarriesTheIcon() {
@@ -242,7 +244,7 @@ private slots:
       QTest::keyClick(box, Qt::Key_Return);
     });
     poll.start();
-    Application->ShowErrorBox(QStringLiteral("Desktop"), QStringLiteral("A message."));
+    Application->ShowErrorBox(u"Desktop", u"A message.");
     QVERIFY2(found, "no message box was shown");
     QCOMPARE(seen, kIconSizes);
   }

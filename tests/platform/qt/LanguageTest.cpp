@@ -1,6 +1,7 @@
 // Qt's own texts follow the desktop's language; forms do not. Started the way
-// the programs start (TApplication makes the QApplication and installs Qt's
-// catalogue), once per language under test: ctest runs it with LANG set to a
+// the programs start (the application object starts the Qt backend, which
+// makes the QApplication and installs Qt's catalogue), once per language under
+// test: ctest runs it with LANG set to a
 // German, an Arabic and a Swahili locale (Qt has no catalogue for Swahili).
 
 #include "TestForms.h"
@@ -15,6 +16,10 @@
 
 #include <memory>
 
+using toolkit_test::qs;
+using toolkit_test::WidgetOf;
+using toolkit_test::WindowOf;
+
 class LanguageTest : public QObject {
   Q_OBJECT
 
@@ -24,8 +29,8 @@ class LanguageTest : public QObject {
     TTestForm form;
     form.LoadFromResource();
     // Smaller than its controls, so that the scroll bars show too.
-    form.resize(150, 80);
-    const QImage image = form.grab().toImage();
+    WindowOf(&form)->resize(150, 80);
+    const QImage image = WindowOf(&form)->grab().toImage();
     QGuiApplication::setLayoutDirection(before);
     return image;
   }
@@ -53,9 +58,9 @@ private slots:
     }
     TTestForm form;
     form.LoadFromResource();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const QStringList entries = toolkit_test::ContextMenuEntries(form.Edit1);
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(WindowOf(&form)));
+    const QStringList entries = toolkit_test::ContextMenuEntries(WidgetOf(form.Edit1));
     QVERIFY2(entries.size() >= 3, qPrintable(entries.join(QLatin1Char('|'))));
     if (language == QLocale::Arabic) {
       QVERIFY2(!entries[0].startsWith(QLatin1String("&Undo")), qPrintable(entries[0]));
@@ -81,8 +86,10 @@ private slots:
   void programsOwnTextsStayAsStored() {
     TTestForm form;
     form.LoadFromResource();
-    QCOMPARE(form.Caption(), QStringLiteral("Test form"));
-    QCOMPARE(form.Button1->Caption(), QStringLiteral("Go"));
+    QCOMPARE(qs(form.Caption()), QStringLiteral("Test form"));
+    QCOMPARE(WindowOf(&form)->windowTitle(), QStringLiteral("Test form"));
+    QCOMPARE(qs(form.Button1->Caption()), QStringLiteral("Go"));
+    QCOMPARE(WidgetOf(form.Button1)->text(), QStringLiteral("Go"));
   }
 };
 

@@ -1,11 +1,13 @@
 // Who destroys a form (Application.h): started as a program starts, with no
-// QApplication until the application object makes one, each test ends the
-// application object, and Qt with it, while it owns forms made in each way a
-// program can make them. Every form must be destroyed, once, while Qt still
-// runs; the sanitizer build also checks that nothing leaks and no freed
-// widget is touched.
+// QApplication until the application object starts the Qt backend, which
+// makes one, each test ends the application object, and Qt with it, while it
+// owns forms made in each way a program can make them. Every form, and the
+// window that shows it, must be destroyed, once, while Qt still runs; the
+// sanitizer build also checks that nothing leaks and no freed widget is
+// touched.
 
 #include "TestForms.h"
+#include "WidgetHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +34,7 @@ struct Destruction {
   std::vector<std::string> order;
 
   void watch(TForm* form, const std::string& name) {
-    QObject::connect(form, &QObject::destroyed, [this, name] {
+    QObject::connect(toolkit_test::WindowOf(form), &QObject::destroyed, [this, name] {
       order.push_back(QCoreApplication::instance() ? name : name + " (after Qt ended)");
     });
   }
@@ -48,7 +50,7 @@ struct Case {
 
 TTestForm* loaded(TTestForm* form) {
   form->LoadFromResource();
-  form->show();
+  form->Show();
   return form;
 }
 
@@ -58,7 +60,7 @@ const Case kCases[] = {
        TTestForm* form = nullptr;
        Application->CreateForm(form);
        seen.watch(form, "main");
-       form->show();
+       form->Show();
      },
      {"main"}},
     {"made with the application as owner",
@@ -115,13 +117,13 @@ INSTANTIATE_TEST_SUITE_P(Forms, Ownership, testing::ValuesIn(kCases), [](const t
 // destroyed itself, which may be after Qt has ended: it cannot own a form.
 TEST(Ownership, NoOtherOwner) {
   auto application = std::make_unique<TApplication>(argc, argv);
-  QObject other;
+  TObject other;
   try {
     TTestForm form(&other);
     ADD_FAILURE() << "made with another owner";
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(),
-                 "a form's owner must be the application object or none, not a QObject; make the form with "
+                 "a form's owner must be the application object or none, not a TObject; make the form with "
                  "Application as owner, or with none and destroy it before the application object");
   }
 }

@@ -3,7 +3,7 @@
 // main starts Qt as a program does (StartGuiApplication), with other threads
 // logging all the while, as Qt's own threads may.
 
-#include "platform/Startup.h"
+#include "platform/qt/Startup.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,11 @@
-// The toolkit's forms, controls and application object on the offscreen
-// platform, driven with real key and mouse events.
+// The Qt backend's windows and widgets under the toolkit's forms, controls
+// and application object, on the offscreen platform, driven with real key and
+// mouse events.
 
 #include "TestForms.h"
 #include "ToolkitTestMain.h"
 #include "WidgetHelpers.h"
+#include "platform/qt/Graphics.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,10 +25,19 @@
 #include <QWindow>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
+using qt_backend::TextHeightOf;
 using toolkit_test::ChooseFromContextMenu;
+using toolkit_test::ClientAreaOf;
+using toolkit_test::ControlWidget;
+using toolkit_test::qrect;
+using toolkit_test::qs;
 using toolkit_test::ScrollAreaOf;
+using toolkit_test::u16;
+using toolkit_test::WidgetOf;
+using toolkit_test::WindowOf;
 
 namespace {
 
@@ -52,38 +63,34 @@ class WidgetTest : public QObject {
 
   void loadForm(const QString& description) {
     form = std::make_unique<TTestForm>();
-    form->LoadFromString(description, QStringLiteral("TTESTFORM"));
+    form->LoadFromString(u16(description), u"TTESTFORM");
   }
 
   void loadBare(const QString& description) {
     bare = std::make_unique<TEmptyForm>();
-    bare->LoadFromString(description, QStringLiteral("TEMPTYFORM"));
+    bare->LoadFromString(u16(description), u"TEMPTYFORM");
   }
 
   void showForm() { show(form.get()); }
 
-  static void show(TForm* shown) {
-    shown->show();
-    shown->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(shown));
-    QApplication::processEvents();
-  }
+  static void show(TForm* shown) { QVERIFY(toolkit_test::ShowAndActivate(shown)); }
 
-  QWidget* control(const QString& name) const { return form->findChild<QWidget*>(name); }
+  QWidget* window() const { return WindowOf(form.get()); }
+  QWidget* control(const QString& name) const { return ControlWidget(form.get(), name); }
 
 private slots:
   void initTestCase() {
     QVERIFY(Application);
-    Application->SetErrorBox([this](const QString& caption, const QString& message) {
-      errorCaptions << caption;
-      errorMessages << message;
+    Application->SetErrorBox([this](const std::u16string& caption, const std::u16string& message) {
+      errorCaptions << qs(caption);
+      errorMessages << qs(message);
     });
   }
 
   void init() {
     errorCaptions.clear();
     errorMessages.clear();
-    loadForm(testDescription());
+    loadForm(qs(TestDescription()));
   }
 
   void cleanup() {
@@ -94,12 +101,16 @@ private slots:
   // ------------------------------------------------------------- loading
 
   void formTakesStoredProperties() {
-    QCOMPARE(form->objectName(), QStringLiteral("TestForm"));
-    QCOMPARE(form->Caption(), QStringLiteral("Test form"));
-    QCOMPARE(form->StoredBounds(), QRect(100, 50, 400, 300));
-    QVERIFY(!form->isVisible());
-    QCOMPARE(form->ClientArea()->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
-    QCOMPARE(form->ClientArea()->font().pixelSize(), 11);
+    QCOMPARE(qs(form->Name()), QStringLiteral("TestForm"));
+    // Qt's tools find the window by the form's name.
+    QCOMPARE(window()->objectName(), QStringLiteral("TestForm"));
+    QCOMPARE(qs(form->Caption()), QStringLiteral("Test form"));
+    QCOMPARE(qrect(form->StoredBounds()), QRect(100, 50, 400, 300));
+    QVERIFY(!window()->isVisible());
+    QVERIFY(!form->Visible());
+    QCOMPARE(ClientAreaOf(form.get())->palette().color(QPalette::Window),
+             QApplication::palette().color(QPalette::Button));
+    QCOMPARE(ClientAreaOf(form.get())->font().pixelSize(), 11);
     // No handler ran while loading, though the stored texts were set.
     QCOMPARE(form->edit1Changes, 0);
     QCOMPARE(form->edit2Changes, 0);
@@ -126,20 +137,34 @@ private slots:
     QFETCH(QString, text);
     QFETCH(int, pixelSize);
     QFETCH(bool, bold);
-    QWidget* w = control(name);
-    QVERIFY(w);
-    QCOMPARE(w->parentWidget(), form->ClientArea());
+    TControl* made = form->FindControl(u16(name));
+    QVERIFY(made);
+    QWidget* w = WidgetOf(made);
+    QCOMPARE(w->parentWidget(), ClientAreaOf(form.get()));
+    // Qt's tools find the widget by the control's name.
+    QCOMPARE(w->objectName(), name);
     // The published field holds the same control.
-    QCOMPARE(form->property(name.toUtf8().constData()).value<QObject*>(), static_cast<QObject*>(w));
+    const TControl* field = nullptr;
+    for (const TForm::PublishedField& published : form->Fields())
+      if (qs(published.name) == name) field = published.get(published.slot);
+    QCOMPARE(field, made);
     QCOMPARE(w->pos(), topLeft);
     QCOMPARE(w->height(), size.height());
     if (size.width() >= 0) QCOMPARE(w->width(), size.width());
-    if (auto* edit = qobject_cast<TEdit*>(w)) QCOMPARE(edit->text(), text);
-    if (auto* label = qobject_cast<TLabel*>(w)) {
-      QCOMPARE(label->Caption(), text);
-      QCOMPARE(label->width(), fittedWidth(label->font(), text));
+    QCOMPARE(qrect(made->BoundsRect()), w->geometry());
+    if (auto* edit = dynamic_cast<TEdit*>(made)) {
+      QCOMPARE(qs(edit->Text()), text);
+      QCOMPARE(WidgetOf(edit)->text(), text);
     }
-    if (auto* button = qobject_cast<TButton*>(w)) QCOMPARE(button->Caption(), text);
+    if (auto* label = dynamic_cast<TLabel*>(made)) {
+      QCOMPARE(qs(label->Caption()), text);
+      QCOMPARE(WidgetOf(label)->text(), text);
+      QCOMPARE(w->width(), fittedWidth(w->font(), text));
+    }
+    if (auto* button = dynamic_cast<TButton*>(made)) {
+      QCOMPARE(qs(button->Caption()), text);
+      QCOMPARE(WidgetOf(button)->text(), text);
+    }
     if (pixelSize > 0) {
       QCOMPARE(w->font().pixelSize(), pixelSize);
       QCOMPARE(w->font().bold(), bold);
@@ -149,15 +174,17 @@ private slots:
   }
 
   void editDefaults() {
-    QCOMPARE(form->Edit1->maxLength(), std::numeric_limits<int>::max());
-    QVERIFY(!form->Edit1->isReadOnly());
-    QCOMPARE(form->Edit1->echoMode(), QLineEdit::Normal);
+    QLineEdit* edit = WidgetOf(form->Edit1);
+    QCOMPARE(edit->maxLength(), std::numeric_limits<int>::max());
+    QVERIFY(!edit->isReadOnly());
+    QCOMPARE(edit->echoMode(), QLineEdit::Normal);
     // Longer than Qt's default limit of 32767 characters.
     showForm();
     const QString longText(40000, QLatin1Char('a'));
     QApplication::clipboard()->setText(longText);
-    QTest::keyClick(form->Edit1, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(form->Edit1->text(), longText);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), longText);
+    QCOMPARE(qs(form->Edit1->Text()), longText);
   }
 
   // The faces the descriptions name are not on Linux; the stand-in must
@@ -208,10 +235,10 @@ private slots:
     QFETCH(bool, bold);
     QFETCH(bool, installed);
     TFont stored;
-    stored.Name = face;
+    stored.Name = u16(face);
     stored.Height = height;
     if (bold) stored.Style = Graphics::fsBold;
-    const QFont font = stored.ToQFont();
+    const QFont font = qt_backend::ToQFont(stored);
     QFont byName(face);
     byName.setPixelSize(font.pixelSize());
     byName.setBold(bold);
@@ -249,15 +276,15 @@ private slots:
     QFETCH(int, formPixels);
     QFETCH(int, buttonPixels);
     QFETCH(QRect, edit1);
-    QString description = testDescription();
+    QString description = qs(TestDescription());
     description.replace(QStringLiteral("PixelsPerInch = 96"), QStringLiteral("PixelsPerInch = %1").arg(pixelsPerInch));
     description.replace(QStringLiteral("TextHeight = 13"), QStringLiteral("TextHeight = %1").arg(textHeight));
     loadForm(description);
-    QCOMPARE(form->ClientArea()->font().pixelSize(), formPixels);
-    QCOMPARE(form->Button1->font().pixelSize(), buttonPixels);
-    QCOMPARE(form->Edit1->geometry(), edit1);
+    QCOMPARE(ClientAreaOf(form.get())->font().pixelSize(), formPixels);
+    QCOMPARE(WidgetOf(form->Button1)->font().pixelSize(), buttonPixels);
+    QCOMPARE(WidgetOf(form->Edit1)->geometry(), edit1);
     // The form's own place and size are never scaled.
-    QCOMPARE(form->StoredBounds(), QRect(100, 50, 400, 300));
+    QCOMPARE(qrect(form->StoredBounds()), QRect(100, 50, 400, 300));
   }
 
   // A positive height is the whole cell: 26 pixels hold 23-pixel characters
@@ -266,8 +293,8 @@ private slots:
     loadBare(
         QStringLiteral("object Form: TEmptyForm\n  Font.Height = 26\n  Font.Name = 'MS Sans Serif'\n"
                        "  object Label1: TLabel\n  end\nend\n"));
-    QCOMPARE(bare->ClientArea()->font().pixelSize(), 23);
-    QCOMPARE(TextHeightOf(bare->ClientArea()->font()), 26);
+    QCOMPARE(ClientAreaOf(bare.get())->font().pixelSize(), 23);
+    QCOMPARE(TextHeightOf(ClientAreaOf(bare.get())->font()), 26);
   }
 
   // ------------------------------------------------------------- window
@@ -282,7 +309,7 @@ private slots:
   }
   void opensAtStoredPlaceTitledByCaption() {
     QFETCH(QString, caption);
-    QString description = testDescription();
+    QString description = qs(TestDescription());
     if (!caption.isEmpty()) {
       QString stored = caption;
       stored.replace(QLatin1Char('\''), QStringLiteral("''"));
@@ -292,9 +319,9 @@ private slots:
       caption = QStringLiteral("Test form");
     }
     showForm();
-    QCOMPARE(form->frameGeometry(), QRect(100, 50, 400, 300));
-    QCOMPARE(form->Caption(), caption);
-    QCOMPARE(form->windowHandle()->title(), caption);
+    QCOMPARE(window()->frameGeometry(), QRect(100, 50, 400, 300));
+    QCOMPARE(qs(form->Caption()), caption);
+    QCOMPARE(window()->windowHandle()->title(), caption);
   }
 
   void windowIsNoLargerThanTheScreens_data() {
@@ -314,9 +341,9 @@ private slots:
                  .arg(stored.width())
                  .arg(stored.height()));
     show(bare.get());
-    QCOMPARE(bare->frameGeometry().size(), shown);
+    QCOMPARE(WindowOf(bare.get())->frameGeometry().size(), shown);
     // What the description stored still reads back as stored.
-    QCOMPARE(QSize(bare->property("Width").toInt(), bare->property("Height").toInt()), stored);
+    QCOMPARE(QSize(bare->Width(), bare->Height()), stored);
   }
 
   void scrollBars_data() {
@@ -339,13 +366,13 @@ private slots:
     if (empty) loadBare(QStringLiteral("object Form: TEmptyForm\n  Width = 300\n  Height = 200\nend\n"));
     TForm* shown = empty ? static_cast<TForm*>(bare.get()) : form.get();
     show(shown);
-    shown->resize(size);
+    WindowOf(shown)->resize(size);
     QApplication::processEvents();
     QScrollArea* area = ScrollAreaOf(shown);
     if (empty) {
       // A form without controls has no scroll area, and so no scroll bars.
       QCOMPARE(area, nullptr);
-      QVERIFY(shown->findChildren<QScrollBar*>().isEmpty());
+      QVERIFY(WindowOf(shown)->findChildren<QScrollBar*>().isEmpty());
       QVERIFY(!horizontal && !vertical);
       return;
     }
@@ -353,33 +380,39 @@ private slots:
     QCOMPARE(area->horizontalScrollBar()->isVisible(), horizontal);
     QCOMPARE(area->verticalScrollBar()->isVisible(), vertical);
     // Resizing moves no control.
-    QCOMPARE(form->Edit1->pos(), QPoint(20, 30));
-    QCOMPARE(form->Edit1->mapTo(form.get(), QPoint(0, 0)), QPoint(20, 30));
+    QCOMPARE(WidgetOf(form->Edit1)->pos(), QPoint(20, 30));
+    QCOMPARE(WidgetOf(form->Edit1)->mapTo(window(), QPoint(0, 0)), QPoint(20, 30));
   }
 
   // The client area of a form without controls is a bare page: reading it
-  // sets nothing up. Readied for controls, once however often asked, it
-  // scrolls and has the form font.
+  // sets nothing up. Readied for controls as the first is made, once however
+  // many follow, it scrolls and has the form font, which the controls show.
   void clientAreaIsSetUpOnlyForControls() {
     loadBare(QStringLiteral("object Form: TEmptyForm\n  Font.Height = -13\n  Font.Style = [fsBold]\nend\n"));
-    QWidget* page = bare->ClientArea();
+    QWidget* page = ClientAreaOf(bare.get());
     QVERIFY(page);
-    QCOMPARE(bare->ClientArea(), page);
+    QCOMPARE(ClientAreaOf(bare.get()), page);
     QCOMPARE(ScrollAreaOf(bare.get()), nullptr);
-    QVERIFY(!bare->testAttribute(Qt::WA_SetFont));
+    QVERIFY(!WindowOf(bare.get())->testAttribute(Qt::WA_SetFont));
     QCOMPARE(page->font(), QApplication::font());
 
-    QCOMPARE(bare->SetUpClientArea(), page);
-    QCOMPARE(bare->SetUpClientArea(), page);
-    QCOMPARE(bare->findChildren<QScrollArea*>(), QList<QScrollArea*>{ScrollAreaOf(bare.get())});
+    auto* first = new TLabel(bare.get());  // the form owns both
+    auto* second = new TEdit(bare.get());
+    QCOMPARE(ClientAreaOf(bare.get()), page);
+    QCOMPARE(WindowOf(bare.get())->findChildren<QScrollArea*>(), QList<QScrollArea*>{ScrollAreaOf(bare.get())});
+    QVERIFY(ScrollAreaOf(bare.get()));
     QCOMPARE(page->font().pixelSize(), 13);
     QVERIFY(page->font().bold());
+    for (QWidget* made : {static_cast<QWidget*>(WidgetOf(first)), static_cast<QWidget*>(WidgetOf(second))}) {
+      QCOMPARE(made->parentWidget(), page);
+      QCOMPARE(made->font().pixelSize(), 13);
+    }
   }
 
   void clientAreaPaintsInFormColour() {
     loadBare(QStringLiteral("object Form: TEmptyForm\n  Width = 120\n  Height = 80\n  Color = clWhite\nend\n"));
     show(bare.get());
-    const QImage image = bare->grab().toImage();
+    const QImage image = WindowOf(bare.get())->grab().toImage();
     QCOMPARE(rgbAt(image, 60, 40), QStringLiteral("#ffffff"));
     QCOMPARE(rgbAt(image, 1, 1), QStringLiteral("#ffffff"));
   }
@@ -388,12 +421,13 @@ private slots:
 
   void bevelPaintsAOnePixelSunkenFrameOnly() {
     showForm();
-    const QImage image = form->ClientArea()->grab().toImage();
-    const QColor shadow = form->Bevel1->palette().color(QPalette::Dark);
-    const QColor highlight = form->Bevel1->palette().color(QPalette::Light);
-    const QColor face = form->ClientArea()->palette().color(QPalette::Window);
+    const QImage image = ClientAreaOf(form.get())->grab().toImage();
+    QFrame* bevel = WidgetOf(form->Bevel1);
+    const QColor shadow = bevel->palette().color(QPalette::Dark);
+    const QColor highlight = bevel->palette().color(QPalette::Light);
+    const QColor face = ClientAreaOf(form.get())->palette().color(QPalette::Window);
     QVERIFY(shadow != face && highlight != face);
-    const QRect b = form->Bevel1->geometry();
+    const QRect b = bevel->geometry();
     QCOMPARE(rgbAt(image, b.left(), b.top()), shadow.name());
     QCOMPARE(rgbAt(image, b.left() + 100, b.top()), shadow.name());
     QCOMPARE(rgbAt(image, b.left(), b.top() + 50), shadow.name());
@@ -429,8 +463,8 @@ private slots:
                        "  object UnderEdit: TLabel\n    Left = 30\n    Top = 205\n    Caption = '          '\n  end\n"
                        "end\n"));
     show(bare.get());
-    const QImage image = bare->ClientArea()->grab().toImage();
-    const QPalette palette = bare->ClientArea()->palette();
+    const QImage image = ClientAreaOf(bare.get())->grab().toImage();
+    const QPalette palette = ClientAreaOf(bare.get())->palette();
     const QColor colour = expected == QLatin1String("shadow") ? palette.color(QPalette::Dark)
                           : expected == QLatin1String("face") ? palette.color(QPalette::Window)
                                                               : palette.color(QPalette::Base);
@@ -448,31 +482,34 @@ private slots:
   }
   void labelAutoSize() {
     QFETCH(QString, caption);
-    TLabel* label = form->Label1;
-    label->SetCaption(caption);
+    form->Label1->SetCaption(u16(caption));
+    QLabel* label = WidgetOf(form->Label1);
     QCOMPARE(label->pos(), QPoint(20, 10));
     QCOMPARE(label->width(), fittedWidth(label->font(), caption));
     QCOMPARE(label->height(), 13);
+    QCOMPARE(qrect(form->Label1->BoundsRect()), label->geometry());
     if (caption.startsWith(QLatin1Char(' '))) QVERIFY(label->width() > fittedWidth(label->font(), caption.trimmed()));
   }
 
   void labelWithoutAutoSizeKeepsItsBox() {
-    TLabel* label = form->Label1;
-    label->SetAutoSize(false);
-    label->resize(100, 40);
-    label->SetCaption(QStringLiteral("A much longer caption than before"));
-    QCOMPARE(label->size(), QSize(100, 40));
+    form->Label1->SetAutoSize(false);
+    form->Label1->SetWidth(100);
+    form->Label1->SetHeight(40);
+    form->Label1->SetCaption(u"A much longer caption than before");
+    QCOMPARE(WidgetOf(form->Label1)->size(), QSize(100, 40));
+    QCOMPARE(QSize(form->Label1->Width(), form->Label1->Height()), QSize(100, 40));
   }
 
   // ------------------------------------------------------------- focus
 
   void firstControlInTabOrderHasFocusWithTextSelected() {
     showForm();
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Edit1));
-    QCOMPARE(form->Edit1->selectedText(), QStringLiteral("first"));
+    QLineEdit* edit = WidgetOf(form->Edit1);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+    QCOMPARE(edit->selectedText(), QStringLiteral("first"));
     // The first key typed replaces the text.
-    QTest::keyClick(form->Edit1, Qt::Key_X);
-    QCOMPARE(form->Edit1->text(), QStringLiteral("x"));
+    QTest::keyClick(edit, Qt::Key_X);
+    QCOMPARE(qs(form->Edit1->Text()), QStringLiteral("x"));
   }
 
   void tabOrder_data() {
@@ -494,17 +531,19 @@ private slots:
     }
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
     // Entered from the keyboard, an edit selects its whole text.
-    if (auto* edit = qobject_cast<TEdit*>(QApplication::focusWidget())) QCOMPARE(edit->selectedText(), edit->text());
+    if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+      QCOMPARE(edit->selectedText(), edit->text());
   }
 
   void mouseClicksNeitherSelectAllNorFocusLabels() {
     showForm();
-    QTest::mouseClick(form->Edit2, Qt::LeftButton, Qt::NoModifier, QPoint(5, 10));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Edit2));
-    QVERIFY(!form->Edit2->hasSelectedText());
-    QTest::mouseClick(form->Label1, Qt::LeftButton);
-    QTest::mouseClick(form->Bevel1, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Edit2));
+    QLineEdit* edit2 = WidgetOf(form->Edit2);
+    QTest::mouseClick(edit2, Qt::LeftButton, Qt::NoModifier, QPoint(5, 10));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit2));
+    QVERIFY(!edit2->hasSelectedText());
+    QTest::mouseClick(WidgetOf(form->Label1), Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(form->Bevel1), Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit2));
   }
 
   // ------------------------------------------------------------- keys and clicks
@@ -535,22 +574,23 @@ private slots:
     QTest::keyClick(w, static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
     QApplication::processEvents();
     QCOMPARE(form->clicks, clicks);
-    if (clicks > 0) QCOMPARE(form->lastSender, static_cast<QObject*>(form->Button1));
+    if (clicks > 0) QCOMPARE(form->lastSender, static_cast<TObject*>(form->Button1));
     // Nothing closes the form, nothing moves the focus, no text changes.
-    QVERIFY(form->isVisible());
+    QVERIFY(window()->isVisible());
     QCOMPARE(QApplication::focusWidget(), w);
-    QCOMPARE(form->Edit1->text(), QStringLiteral("first"));
+    QCOMPARE(qs(form->Edit1->Text()), QStringLiteral("first"));
     QCOMPARE(form->edit1Changes, 0);
   }
 
   void mouseClickOnTheButton() {
     showForm();
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QPushButton* button = WidgetOf(form->Button1);
+    QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(form->clicks, 1);
-    QCOMPARE(form->lastSender, static_cast<QObject*>(form->Button1));
+    QCOMPARE(form->lastSender, static_cast<TObject*>(form->Button1));
     // Pressed and released elsewhere: no click.
-    QTest::mousePress(form->Button1, Qt::LeftButton);
-    QTest::mouseRelease(form->Button1, Qt::LeftButton, Qt::NoModifier, QPoint(-20, -20));
+    QTest::mousePress(button, Qt::LeftButton);
+    QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(-20, -20));
     QCOMPARE(form->clicks, 1);
   }
 
@@ -581,7 +621,7 @@ private slots:
     QFETCH(int, changes);
     QFETCH(QString, text);
     showForm();
-    TEdit* edit = form->Edit1;
+    QLineEdit* edit = WidgetOf(form->Edit1);
     QApplication::clipboard()->setText(QStringLiteral("abc"));
     auto key = [edit](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(edit, k, m); };
     if (action == QLatin1String("type")) {
@@ -625,12 +665,13 @@ private slots:
     } else if (action == QLatin1String("copy")) {
       key(Qt::Key_C, Qt::ControlModifier);
     } else if (action == QLatin1String("program")) {
-      edit->SetTextShowingStart(QStringLiteral("by program"));
+      form->Edit1->SetText(u"by program");
     }
     QCOMPARE(edit->text(), text);
+    QCOMPARE(qs(form->Edit1->Text()), text);
     QCOMPARE(form->edit1Changes, changes);
     QCOMPARE(form->edit2Changes, 0);
-    if (changes > 0) QCOMPARE(form->lastSender, static_cast<QObject*>(edit));
+    if (changes > 0) QCOMPARE(form->lastSender, static_cast<TObject*>(form->Edit1));
   }
 
   // ------------------------------------------------------------- errors
@@ -652,17 +693,18 @@ private slots:
     QFETCH(QString, message);
     showForm();
     form->failure = static_cast<TTestForm::Failure>(failure);
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QPushButton* button = WidgetOf(form->Button1);
+    QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(form->clicks, 1);
-    QCOMPARE(errorCaptions, QStringList{Application->Title()});
+    QCOMPARE(errorCaptions, QStringList{qs(Application->Title())});
     QCOMPARE(errorMessages, QStringList{message});
     // The program carries on: the next click runs the handler again.
     form->failure = TTestForm::Failure::None;
-    form->Button1->setFocus();
-    QTest::keyClick(form->Button1, Qt::Key_Space);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
     QCOMPARE(form->clicks, 2);
     QCOMPARE(errorMessages.size(), 1);
-    QVERIFY(form->isVisible());
+    QVERIFY(window()->isVisible());
   }
 
   // The real message box, not the recording hook: error icon, OK only, the
@@ -706,7 +748,7 @@ private slots:
     } else {
       showForm();
       form->failure = TTestForm::Failure::StdException;
-      QTest::mouseClick(form->Button1, Qt::LeftButton);
+      QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton);
     }
     initTestCase();  // the recording hook again
     QVERIFY2(seen.found, "no message box was shown");
@@ -717,20 +759,20 @@ private slots:
       QVERIFY(seen.text.startsWith(QStringLiteral("Resource TEmptyForm not found")));
       QCOMPARE(exitCode, 1);
     } else {
-      QCOMPARE(seen.title, Application->Title());
+      QCOMPARE(seen.title, qs(Application->Title()));
       QCOMPARE(seen.text, QStringLiteral("The evaluation failed: the pattern is too long."));
       QApplication::processEvents();
-      QVERIFY(form->isVisible());
+      QVERIFY(window()->isVisible());
       QCOMPARE(QApplication::activeModalWidget(), nullptr);
       form->failure = TTestForm::Failure::None;
-      QTest::mouseClick(form->Button1, Qt::LeftButton);
+      QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton);
       QCOMPARE(form->clicks, 2);
     }
   }
 
   void applicationTitleComesFromTheExecutable() {
-    QCOMPARE(Application->Title(), TApplication::DefaultTitle(QCoreApplication::applicationFilePath()));
-    QCOMPARE(Application->Title(), QStringLiteral("platform_widget_tests"));
+    QCOMPARE(qs(Application->Title()), qs(TApplication::DefaultTitle(u16(QCoreApplication::applicationFilePath()))));
+    QCOMPARE(qs(Application->Title()), QStringLiteral("platform_widget_tests"));
   }
 
   void defaultTitle_data() {
@@ -751,7 +793,7 @@ private slots:
   void defaultTitle() {
     QFETCH(QString, path);
     QFETCH(QString, title);
-    QCOMPARE(TApplication::DefaultTitle(path), title);
+    QCOMPARE(qs(TApplication::DefaultTitle(u16(path))), title);
   }
 
   // ------------------------------------------------------------- the program
@@ -779,10 +821,10 @@ private slots:
     static char name[] = "platform_widget_tests";
     static char* argv[] = {name, nullptr};
     TTestForm* made = nullptr;
-    QPointer<TForm> watch;
+    QPointer<QWidget> watch;
     const int code = RunProgram(argc, argv, [&] {
       Application->CreateForm(made);
-      watch = made;
+      watch = WindowOf(made);
       throw std::runtime_error("Start-up failed.");
     });
     QCOMPARE(code, 1);
@@ -805,24 +847,24 @@ private slots:
     TApplication::SetInitializationHook([&] { ++initialised; });
     TTestForm* first = nullptr;
     TTestForm* second = nullptr;
-    QPointer<TForm> watchFirst;
+    QPointer<QWidget> watchFirst;
     bool mainVisibleAfterSecondClosed = false;
     bool wasVisible = false;
     const int code = RunProgram(argc, argv, [&] {
       Application->Initialize();
       Application->CreateForm(first);
       Application->CreateForm(second);
-      watchFirst = first;
+      watchFirst = WindowOf(first);
       QCOMPARE(Application->MainForm(), static_cast<TForm*>(first));
-      QTimer::singleShot(0, first, [&] {
-        wasVisible = first->isVisible();
+      QTimer::singleShot(0, WindowOf(first), [&] {
+        wasVisible = WindowOf(first)->isVisible();
         if (closeSecondFirst) {
-          second->show();
-          second->close();
+          second->Show();
+          second->Close();
           QApplication::processEvents();
-          mainVisibleAfterSecondClosed = first->isVisible();
+          mainVisibleAfterSecondClosed = first->Visible();
         }
-        first->close();
+        first->Close();
       });
       Application->Run();
     });

@@ -1,49 +1,17 @@
 #pragma once
-// The named constants a description stores for colours, character sets and
-// font styles, the font as a description stores it, the faces that stand in
-// for the stored ones, and how tall a line of text in a font is. Each
-// enumeration publishes its keys to the meta-object system, so the loader
-// reads `Color = clBtnFace` by the key's name; each also says in a class info
-// what it is, for the loader's messages ("a colour: clBtnFace, ... or
-// clWhite").
+// How the Qt backend draws what a description stores of colours and fonts:
+// the colour a constant stands for, the faces that stand in for the stored
+// ones, the Qt font of a stored font, and how tall a line of text in a font
+// is.
 
-#include "platform/Limits.h"
+#include "platform/Graphics.h"
 
 #include <QColor>
-#include <QFlags>
 #include <QFont>
-#include <QMetaType>
-#include <QObject>
 #include <QString>
+#include <Qt>
 
-namespace Graphics {
-Q_NAMESPACE
-
-// Colours by their role in the desktop's colour scheme, plus two fixed ones.
-enum TColor : int { clBtnFace, clWindowText, clWindow, clBtnText, clBlack, clWhite };
-Q_ENUM_NS(TColor)
-Q_CLASSINFO("TColor", "a colour")
-
-// Character sets only matter to single-byte text; Qt's text is Unicode, so a
-// stored character set is checked and otherwise has no effect.
-enum TFontCharset : int {
-  DEFAULT_CHARSET = 1,
-  ANSI_CHARSET = 0,
-  SYMBOL_CHARSET = 2,
-  OEM_CHARSET = 255,
-  EASTEUROPE_CHARSET = 238,
-  RUSSIAN_CHARSET = 204,
-  GREEK_CHARSET = 161,
-  TURKISH_CHARSET = 162,
-  BALTIC_CHARSET = 186,
-};
-Q_ENUM_NS(TFontCharset)
-Q_CLASSINFO("TFontCharset", "a character set")
-
-enum TFontStyle : int { fsBold = 0x1, fsItalic = 0x2, fsUnderline = 0x4, fsStrikeOut = 0x8 };
-Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
-Q_FLAG_NS(TFontStyles)
-Q_CLASSINFO("TFontStyles", "a set of font styles")
+namespace qt_backend {
 
 // The colour a constant stands for in the application's current palette.
 QColor ColorOf(TColor color);
@@ -63,32 +31,10 @@ void InstallFontSubstitutions();
 // looks for fallbacks only once a character is missing from it.
 QString InstalledFamilyFor(const QString& name);
 
-// A font as a description stores it. Height in pixels at the stored density:
-// negative, the character height without internal leading (-11 is 8 points at
-// 96 pixels per inch); positive, the whole cell.
-class TFont {
-  Q_GADGET
-  Q_PROPERTY(Graphics::TFontCharset Charset MEMBER Charset)
-  Q_PROPERTY(Graphics::TColor Color MEMBER Color)
-  Q_PROPERTY(int Height MEMBER Height)
-  T_LIMITED_BY(Height, fontHeight)
-  Q_PROPERTY(QString Name MEMBER Name)
-  T_LIMITED_BY(Name, faceName)
-  Q_PROPERTY(Graphics::TFontStyles Style MEMBER Style)
-
-public:
-  TFontCharset Charset = DEFAULT_CHARSET;
-  TColor Color = clWindowText;
-  int Height = -11;
-  QString Name = QStringLiteral("MS Sans Serif");
-  TFontStyles Style;
-
-  // The Qt font for this one, its height multiplied by `scale`, in the
-  // family the face is drawn in (InstalledFamilyFor).
-  QFont ToQFont(double scale = 1.0) const;
-
-  friend bool operator==(const TFont&, const TFont&) = default;
-};
+// The Qt font for a stored font, its height multiplied by `scale`, in the
+// family the face is drawn in (InstalledFamilyFor). A negative height is the
+// character height, a positive one the whole cell (CellHeightOf).
+QFont ToQFont(const TFont& font, double scale = 1.0);
 
 // Height in pixels of a character cell of `font`, internal leading included,
 // as the stored layouts were measured: the face's Windows ascent plus descent
@@ -113,13 +59,4 @@ qreal BaselineShiftOf(const QFont& font, Qt::Alignment vertical);
 // was laid out for; a label or an edit fits itself to it.
 int TextHeightOf(const QFont& font);
 
-}  // namespace Graphics
-
-Q_DECLARE_OPERATORS_FOR_FLAGS(Graphics::TFontStyles)
-
-using Graphics::TColor;
-using Graphics::TextHeightOf;
-using Graphics::TFont;
-using Graphics::TFontCharset;
-using Graphics::TFontStyle;
-using Graphics::TFontStyles;
+}  // namespace qt_backend

@@ -1,6 +1,6 @@
 #pragma once
 // The layout of a program's compiled-in window icon, shared by the two sides
-// that handle it: icon_pixels (platform/tools/IconPixels.cpp) writes it at
+// that handle it: icon_pixels (platform/qt/tools/IconPixels.cpp) writes it at
 // build time from the rendered PNG sizes, and the icon engine of Identity.h
 // reads it at start. The layout is an X11 window's icon property's
 // (_NET_WM_ICON), so that a window takes the pixels as they are stored, with

@@ -1,7 +1,7 @@
 #pragma once
 // The program's identity on the desktop, compiled into its executable by
 // add_application_identity: its application id and its window icon, served to
-// Qt as the pixels were stored (IconPixels.h). TApplication applies it when it
+// Qt as the pixels were stored (IconPixels.h). The Qt backend applies it when it
 // starts; it is here on its own so that it can be tested without starting
 // anything.
 

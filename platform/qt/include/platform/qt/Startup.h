@@ -1,7 +1,7 @@
 #pragma once
 // How a program starts Qt: the Qt platform it starts on (and what it says when
-// none can start) and what Qt logs meanwhile. TApplication uses them when it
-// starts; they are here on their own so that they can be tested without
+// none can start) and what Qt logs meanwhile. The Qt backend uses them when
+// it starts; they are here on their own so that they can be tested without
 // starting anything.
 
 #include <QByteArray>

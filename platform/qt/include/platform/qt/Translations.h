@@ -1,6 +1,6 @@
 #pragma once
-// Qt's own texts in the desktop's language, which TApplication installs as it
-// starts.
+// Qt's own texts in the desktop's language, which the Qt backend installs as
+// it starts.
 
 #include <QLocale>
 
