@@ -4,6 +4,4 @@
 
 #include "platform/Forms.h"
 
-class TForm1 : public TForm {
-  Q_OBJECT
-};
+class TForm1 : public TForm {};

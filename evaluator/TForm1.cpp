@@ -1,16 +1,17 @@
 #include "TForm1.h"
 
 #include "engine/Accept.h"
+#include "platform/Text.h"
 
-const QString TForm1::NeutralCaption = QStringLiteral("    result");
-const QString TForm1::AcceptedCaption = QStringLiteral("ACCEPTED");
-const QString TForm1::RejectedCaption = QStringLiteral("REJECTED");
+const std::u16string TForm1::NeutralCaption = u"    result";
+const std::u16string TForm1::AcceptedCaption = u"ACCEPTED";
+const std::u16string TForm1::RejectedCaption = u"REJECTED";
 
-TForm1::TForm1(QObject* owner) : TForm(owner) {}
+TForm1::TForm1(TObject* owner) : TForm(owner) {}
 
 void TForm1::Button1Click(TObject* /*Sender*/) {
-  const QString input = Edit1->text();
-  const QString expression = Edit2->text();
+  const std::u16string input = Edit1->Text();
+  const std::u16string expression = Edit2->Text();
   if (accept(expression, input) == 1) {
     res->SetCaption(AcceptedCaption);
   } else {
@@ -18,7 +19,7 @@ void TForm1::Button1Click(TObject* /*Sender*/) {
   }
 }
 
-std::int32_t TForm1::accept(const QString& expression, const QString& input) {
+std::int32_t TForm1::accept(const std::u16string& expression, const std::u16string& input) {
   return engine::accept(codePoints(expression), codePoints(input));
 }
 
@@ -26,18 +27,13 @@ void TForm1::Edit1Change(TObject* /*Sender*/) { res->SetCaption(NeutralCaption);
 
 void TForm1::Edit2Change(TObject* /*Sender*/) { res->SetCaption(NeutralCaption); }
 
-std::u32string codePoints(const QString& text) {
+std::u32string codePoints(std::u16string_view text) {
   std::u32string result;
-  result.reserve(static_cast<std::size_t>(text.size()));
-  const qsizetype size = text.size();
-  for (qsizetype i = 0; i < size; ++i) {
-    const char16_t unit = text.at(i).unicode();
-    if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-      result.push_back(static_cast<char32_t>(QChar::surrogateToUcs4(unit, text.at(i + 1).unicode())));
-      ++i;
-    } else {
-      result.push_back(static_cast<char32_t>(unit));
-    }
+  result.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const text::CodePoint c = text::CodePointAt(text, at);
+    result.push_back(c.value);
+    at += c.units;
   }
   return result;
 }

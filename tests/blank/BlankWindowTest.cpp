@@ -4,6 +4,8 @@
 
 #include "TForm1.h"
 #include "ToolkitTestMain.h"
+#include "WidgetHelpers.h"
+#include "platform/qt/Graphics.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -18,6 +20,11 @@
 #include <memory>
 
 namespace {
+
+using toolkit_test::ClientAreaOf;
+using toolkit_test::qrect;
+using toolkit_test::qs;
+using toolkit_test::WindowOf;
 
 int argcForRun = 1;
 char programName[] = "blank_window_tests";
@@ -43,17 +50,18 @@ class BlankWindowTest : public QObject {
   void createAndShow() {
     Application->CreateForm(Form1);
     QVERIFY(Form1);
-    Form1->show();
-    Form1->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QVERIFY(toolkit_test::ShowAndActivate(Form1));
   }
+
+  QWidget* window() const { return WindowOf(Form1); }
 
   QRgb buttonFace() const { return QApplication::palette().color(QPalette::Button).rgb() | 0xff000000u; }
 
 private slots:
   void initTestCase() {
-    Application->SetErrorBox(
-        [this](const QString& caption, const QString& message) { errors << caption + QStringLiteral(": ") + message; });
+    Application->SetErrorBox([this](const std::u16string& caption, const std::u16string& message) {
+      errors << qs(caption) + QStringLiteral(": ") + qs(message);
+    });
   }
 
   void cleanup() {
@@ -66,35 +74,37 @@ private slots:
     Application->CreateForm(Form1);
     QVERIFY(Form1);
     QCOMPARE(Application->MainForm(), static_cast<TForm*>(Form1));
-    QCOMPARE(Form1->objectName(), QStringLiteral("Form1"));
-    QCOMPARE(Form1->Caption(), QStringLiteral("Form1"));
-    QCOMPARE(Form1->StoredBounds(), QRect(203, 224, 696, 480));
-    QVERIFY2(!Form1->isVisible(), "loaded but hidden until the program runs");
-    QVERIFY(Form1->ClientArea()->findChildren<QWidget*>().isEmpty());
+    QCOMPARE(qs(Form1->Name()), QStringLiteral("Form1"));
+    QCOMPARE(window()->objectName(), QStringLiteral("Form1"));
+    QCOMPARE(qs(Form1->Caption()), QStringLiteral("Form1"));
+    QCOMPARE(qrect(Form1->StoredBounds()), QRect(203, 224, 696, 480));
+    QVERIFY2(!window()->isVisible(), "loaded but hidden until the program runs");
+    QVERIFY(Form1->Controls().empty());
+    QVERIFY(ClientAreaOf(Form1)->findChildren<QWidget*>().isEmpty());
     // The form font as stored: 11-pixel characters in the stand-in for MS
     // Sans Serif, measuring the stored 13 pixels, so nothing would be
     // rescaled.
     TFont stored;
     stored.Height = -11;
-    stored.Name = QStringLiteral("MS Sans Serif");
-    QCOMPARE(Form1->StoredFont(), stored);
-    const QFont font = stored.ToQFont();
+    stored.Name = u"MS Sans Serif";
+    QVERIFY(Form1->Font() == stored);
+    const QFont font = qt_backend::ToQFont(stored);
     QCOMPARE(font.pixelSize(), 11);
     QVERIFY(!font.bold() && !font.italic() && !font.underline() && !font.strikeOut());
     QCOMPARE(QFontInfo(font).family(), QStringLiteral("Liberation Sans"));
-    QCOMPARE(TextHeightOf(font), 13);
+    QCOMPARE(qt_backend::TextHeightOf(font), 13);
     // With no control to take it, the window never applies it, nor makes a
     // scroll area: neither costs anything at start.
-    QVERIFY(!Form1->testAttribute(Qt::WA_SetFont));
-    QCOMPARE(Form1->ClientArea()->font(), QApplication::font());
-    QVERIFY(Form1->findChildren<QAbstractScrollArea*>().isEmpty());
+    QVERIFY(!window()->testAttribute(Qt::WA_SetFont));
+    QCOMPARE(ClientAreaOf(Form1)->font(), QApplication::font());
+    QVERIFY(window()->findChildren<QAbstractScrollArea*>().isEmpty());
   }
 
   void opensAtStoredPlaceInButtonFace() {
     createAndShow();
-    QCOMPARE(Form1->frameGeometry(), QRect(203, 224, 696, 480));
-    QCOMPARE(Form1->windowHandle()->title(), QStringLiteral("Form1"));
-    QCOMPARE(coloursOf(Form1), QSet<QRgb>{buttonFace()});
+    QCOMPARE(window()->frameGeometry(), QRect(203, 224, 696, 480));
+    QCOMPARE(window()->windowHandle()->title(), QStringLiteral("Form1"));
+    QCOMPARE(coloursOf(window()), QSet<QRgb>{buttonFace()});
   }
 
   void inputChangesNothing_data() {
@@ -112,14 +122,14 @@ private slots:
     QFETCH(int, key);
     QFETCH(int, modifiers);
     createAndShow();
-    QTest::keyClick(Form1, static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
-    QTest::mouseClick(Form1->ClientArea(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
-    QTest::mouseDClick(Form1->ClientArea(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::keyClick(window(), static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
+    QTest::mouseClick(ClientAreaOf(Form1), Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+    QTest::mouseDClick(ClientAreaOf(Form1), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     QApplication::processEvents();
-    QVERIFY(Form1->isVisible());
-    QCOMPARE(Form1->frameGeometry(), QRect(203, 224, 696, 480));
+    QVERIFY(window()->isVisible());
+    QCOMPARE(window()->frameGeometry(), QRect(203, 224, 696, 480));
     QCOMPARE(QApplication::focusWidget(), nullptr);
-    QCOMPARE(coloursOf(Form1), QSet<QRgb>{buttonFace()});
+    QCOMPARE(coloursOf(window()), QSet<QRgb>{buttonFace()});
   }
 
   void noScrollBarsAtAnySize_data() {
@@ -132,37 +142,37 @@ private slots:
   void noScrollBarsAtAnySize() {
     QFETCH(QSize, size);
     createAndShow();
-    Form1->resize(size);
+    window()->resize(size);
     QApplication::processEvents();
-    QCOMPARE(Form1->size(), size);  // no minimum size of the toolkit's own
+    QCOMPARE(window()->size(), size);  // no minimum size of the toolkit's own
     // No scroll area, so no scroll bar, at any size.
-    QVERIFY(Form1->findChildren<QAbstractScrollArea*>().isEmpty());
-    QVERIFY(Form1->findChildren<QScrollBar*>().isEmpty());
-    QCOMPARE(coloursOf(Form1), QSet<QRgb>{buttonFace()});
+    QVERIFY(window()->findChildren<QAbstractScrollArea*>().isEmpty());
+    QVERIFY(window()->findChildren<QScrollBar*>().isEmpty());
+    QCOMPARE(coloursOf(window()), QSet<QRgb>{buttonFace()});
   }
 
   void restartOpensAtStoredPlaceAgain() {
     createAndShow();
-    Form1->move(10, 20);
-    Form1->resize(300, 200);
+    window()->move(10, 20);
+    window()->resize(300, 200);
     Application->DestroyForms();
     Form1 = nullptr;
     createAndShow();
-    QCOMPARE(Form1->frameGeometry(), QRect(203, 224, 696, 480));
+    QCOMPARE(window()->frameGeometry(), QRect(203, 224, 696, 480));
   }
 
   // The program's own main sequence; closing the window ends it with 0 and
   // destroys the form.
   void closingEndsTheProgramWithZero() {
-    QPointer<TForm> watch;
+    QPointer<QWidget> watch;
     bool shown = false;
     const int code = RunProgram(argcForRun, argvForRun, [&] {
       Application->Initialize();
       Application->CreateForm(Form1);
-      watch = Form1;
-      QTimer::singleShot(0, Form1, [&] {
-        shown = Form1->isVisible();
-        Form1->close();
+      watch = window();
+      QTimer::singleShot(0, window(), [&] {
+        shown = window()->isVisible();
+        Form1->Close();
       });
       Application->Run();
     });

@@ -5,6 +5,7 @@
 #include "AccessibleEvents.h"
 #include "TForm1.h"
 #include "ToolkitTestMain.h"
+#include "WidgetHelpers.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -13,11 +14,17 @@
 
 #include <memory>
 
+using toolkit_test::qs;
+using toolkit_test::WidgetOf;
+using toolkit_test::WindowOf;
+
 class QuorrinAccessibilityTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<TApplication> app;
-  QPointer<TForm1> form;
+  TForm1* form = nullptr;
+
+  QWidget* w(const TControl* control) const { return WidgetOf(control); }
 
 private slots:
   void initTestCase() {
@@ -32,12 +39,13 @@ private slots:
     app->CreateForm(created);
     form = created;
     QVERIFY(form != nullptr);
-    form->show();
-    QVERIFY(QTest::qWaitForWindowActive(form));
-    QApplication::processEvents();
+    QVERIFY(toolkit_test::ShowAndActivate(form));
   }
 
-  void cleanup() { delete form.data(); }
+  void cleanup() {
+    delete form;
+    form = nullptr;
+  }
 
   void cleanupTestCase() { app.reset(); }
 
@@ -58,46 +66,48 @@ private slots:
     QFETCH(QString, control);
     QFETCH(QAccessible::Role, role);
     QFETCH(QString, name);
-    QObject* object = control == form->objectName() ? form.data() : form->findChild<QObject*>(control);
+    QObject* object = control == qs(form->Name()) ? static_cast<QObject*>(WindowOf(form))
+                                                  : toolkit_test::ControlWidget(form, control);
     QVERIFY(object);
     QCOMPARE(accessible(object)->role(), role);
     QCOMPARE(accessible(object)->text(QAccessible::Name), name);
   }
 
   void editsAreLabelledByTheirCaptions() {
-    QCOMPARE(related(form->Edit1, QAccessible::Label), QObjectList{form->Label1});
-    QCOMPARE(related(form->Edit2, QAccessible::Label), QObjectList{form->Label2});
-    QCOMPARE(related(form->Label1, QAccessible::Labelled), QObjectList{form->Edit1});
-    QCOMPARE(related(form->Label2, QAccessible::Labelled), QObjectList{form->Edit2});
+    QCOMPARE(related(w(form->Edit1), QAccessible::Label), QObjectList{w(form->Label1)});
+    QCOMPARE(related(w(form->Edit2), QAccessible::Label), QObjectList{w(form->Label2)});
+    QCOMPARE(related(w(form->Label1), QAccessible::Labelled), QObjectList{w(form->Edit1)});
+    QCOMPARE(related(w(form->Label2), QAccessible::Labelled), QObjectList{w(form->Edit2)});
   }
 
   void treeHoldsTheControlsAndNoBevels() {
     QObjectList tree;
-    collect(accessible(form), tree);
-    for (QObject* control : QObjectList{form->Edit1, form->Label1, form->Edit2, form->Label2, form->Button1, form->res})
-      QVERIFY2(tree.contains(control), qPrintable(control->objectName()));
-    QVERIFY(!tree.contains(form->Bevel1));
-    QVERIFY(!tree.contains(form->Bevel2));
+    collect(accessible(WindowOf(form)), tree);
+    for (const TControl* control : std::initializer_list<const TControl*>{form->Edit1, form->Label1, form->Edit2,
+                                                                          form->Label2, form->Button1, form->res})
+      QVERIFY2(tree.contains(w(control)), qPrintable(qs(control->Name())));
+    QVERIFY(!tree.contains(w(form->Bevel1)));
+    QVERIFY(!tree.contains(w(form->Bevel2)));
   }
 
   // Each new caption of the verdict, after "Evaluate" or an edit, is sent as
   // a name change of the verdict carrying the new caption.
   void verdictChangesAreAnnounced() {
     AccessibleEvents events;
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
-    QCOMPARE(events.namesAnnounced(form->res), QStringList{"ACCEPTED"});
+    QTest::mouseClick(w(form->Button1), Qt::LeftButton);
+    QCOMPARE(events.namesAnnounced(w(form->res)), QStringList{"ACCEPTED"});
 
     events.clear();
-    QTest::mouseClick(form->Button1, Qt::LeftButton);  // the same verdict again: nothing new
-    QCOMPARE(events.namesAnnounced(form->res), QStringList{});
+    QTest::mouseClick(w(form->Button1), Qt::LeftButton);  // the same verdict again: nothing new
+    QCOMPARE(events.namesAnnounced(w(form->res)), QStringList{});
 
-    form->Edit2->setFocus();
-    QTest::keyClick(form->Edit2, Qt::Key_X);
-    QCOMPARE(events.namesAnnounced(form->res), QStringList{"    result"});
+    w(form->Edit2)->setFocus();
+    QTest::keyClick(w(form->Edit2), Qt::Key_X);
+    QCOMPARE(events.namesAnnounced(w(form->res)), QStringList{"    result"});
 
     events.clear();
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
-    QCOMPARE(events.namesAnnounced(form->res), QStringList{"REJECTED"});
+    QTest::mouseClick(w(form->Button1), Qt::LeftButton);
+    QCOMPARE(events.namesAnnounced(w(form->res)), QStringList{"REJECTED"});
   }
 
   // Where Qt can announce, every verdict that Evaluate sets is spoken, politely,
@@ -108,22 +118,22 @@ private slots:
     QSKIP("Qt before 6.8 has no announcement event; screen readers get the name changes only");
 #endif
     AccessibleEvents events;
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
-    form->Button1->setFocus();
-    QTest::keyClick(form->Button1, Qt::Key_Return);
-    QCOMPARE(events.announcements(form->res), (QStringList{"ACCEPTED", "ACCEPTED"}));
+    QTest::mouseClick(w(form->Button1), Qt::LeftButton);
+    w(form->Button1)->setFocus();
+    QTest::keyClick(w(form->Button1), Qt::Key_Return);
+    QCOMPARE(events.announcements(w(form->res)), (QStringList{"ACCEPTED", "ACCEPTED"}));
 
     events.clear();
-    form->Edit2->setFocus();
-    QTest::keyClicks(form->Edit2, "x");
-    QTest::keyClick(form->Edit2, Qt::Key_Backspace);
-    QTest::keyClick(form->Edit1, Qt::Key_Z);
-    QCOMPARE(form->res->Caption(), QStringLiteral("    result"));
-    QCOMPARE(events.announcements(form->res), QStringList{});
+    w(form->Edit2)->setFocus();
+    QTest::keyClicks(w(form->Edit2), "x");
+    QTest::keyClick(w(form->Edit2), Qt::Key_Backspace);
+    QTest::keyClick(w(form->Edit1), Qt::Key_Z);
+    QCOMPARE(qs(form->res->Caption()), QStringLiteral("    result"));
+    QCOMPARE(events.announcements(w(form->res)), QStringList{});
 
-    QTest::keyClick(form->Edit2, Qt::Key_X);
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
-    QCOMPARE(events.announcements(form->res), QStringList{"REJECTED"});
+    QTest::keyClick(w(form->Edit2), Qt::Key_X);
+    QTest::mouseClick(w(form->Button1), Qt::LeftButton);
+    QCOMPARE(events.announcements(w(form->res)), QStringList{"REJECTED"});
     // Nothing else in the window announces anything.
     QStringList all;
     for (const auto& event : events.events)

@@ -8,6 +8,7 @@
 #include "WidgetHelpers.h"
 
 #include "engine/Accept.h"
+#include "platform/qt/Graphics.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -29,6 +30,11 @@
 #include <memory>
 
 namespace {
+
+using toolkit_test::qs;
+using toolkit_test::u16;
+using toolkit_test::WidgetOf;
+using toolkit_test::WindowOf;
 
 struct ErrorShown {
   QString caption;
@@ -70,7 +76,7 @@ class QuorrinWindowTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<TApplication> app;
-  QPointer<TForm1> form;
+  TForm1* form = nullptr;
   QList<ErrorShown> errors;
 
   // Sends a key press and release to whatever has the keyboard focus, as the
@@ -89,7 +95,15 @@ class QuorrinWindowTest : public QObject {
     QApplication::processEvents();
   }
 
-  QString caption() const { return form->res->Caption(); }
+  QString caption() const { return qs(form->res->Caption()); }
+  QWidget* window() const { return WindowOf(form); }
+
+  // The control of the form of that name, a published field of TForm1.
+  TControl* field(const QString& name) const {
+    for (const TForm::PublishedField& published : form->Fields())
+      if (qs(published.name) == name) return published.get(published.slot);
+    return nullptr;
+  }
 
   // Moves the focus with Tab, as a user would, until `name` has it.
   void tabTo(const QString& name) {
@@ -108,7 +122,9 @@ private slots:
     static char name[] = "test_quorrin_window";
     static char* argv[] = {name, nullptr};
     app = std::make_unique<TApplication>(argc, argv);
-    app->SetErrorBox([this](const QString& caption, const QString& message) { errors.append({caption, message}); });
+    app->SetErrorBox([this](const std::u16string& caption, const std::u16string& message) {
+      errors.append({qs(caption), qs(message)});
+    });
   }
 
   void init() {
@@ -118,14 +134,14 @@ private slots:
     app->CreateForm(created);
     form = created;
     QVERIFY(form != nullptr);
-    QCOMPARE(app->MainForm(), form.data());
-    form->show();
-    QVERIFY(QTest::qWaitForWindowActive(form));
+    QCOMPARE(app->MainForm(), static_cast<TForm*>(form));
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
     QApplication::processEvents();
   }
 
   void cleanup() {
-    delete form.data();
+    delete form;
     form = nullptr;
   }
 
@@ -168,28 +184,32 @@ private slots:
     QFETCH(bool, bold);
     QFETCH(QString, family);
 
-    // The published field and the child of that name are the same object.
-    auto* field = form->property(name.toLatin1().constData()).value<QWidget*>();
-    QVERIFY2(field != nullptr, "published field not set by the loader");
-    QCOMPARE(field->objectName(), name);
-    QCOMPARE(QString::fromLatin1(field->metaObject()->className()), className);
-    QCOMPARE(field->parentWidget(), form->ClientArea());
-    QVERIFY(field->isVisible());
+    // The published field and the control of that name are the same object.
+    TControl* control = field(name);
+    QVERIFY2(control != nullptr, "published field not set by the loader");
+    QCOMPARE(control, form->FindControl(u16(name)));
+    QCOMPARE(qs(control->Name()), name);
+    QCOMPARE(QString::fromStdString(control->ClassName()), className);
+    QWidget* shown = WidgetOf(control);
+    QCOMPARE(shown->objectName(), name);
+    QCOMPARE(shown->parentWidget(), toolkit_test::ClientAreaOf(form));
+    QVERIFY(shown->isVisible());
 
     if (autoSized) {
       // An auto-sized label keeps its top left corner and fits its caption.
-      QCOMPARE(field->pos(), geometry.topLeft());
-      QVERIFY(field->width() >= field->fontMetrics().horizontalAdvance(text));
+      QCOMPARE(shown->pos(), geometry.topLeft());
+      QVERIFY(shown->width() >= shown->fontMetrics().horizontalAdvance(text));
     } else {
-      QCOMPARE(field->geometry(), geometry);
+      QCOMPARE(shown->geometry(), geometry);
     }
-    if (auto* label = qobject_cast<TLabel*>(field)) QCOMPARE(label->Caption(), text);
-    if (auto* edit = qobject_cast<TEdit*>(field)) QCOMPARE(edit->text(), text);
-    if (auto* button = qobject_cast<TButton*>(field)) QCOMPARE(button->Caption(), text);
+    if (auto* label = dynamic_cast<TLabel*>(control)) QCOMPARE(qs(label->Caption()), text);
+    if (auto* edit = dynamic_cast<TEdit*>(control)) QCOMPARE(qs(edit->Text()), text);
+    if (auto* button = dynamic_cast<TButton*>(control)) QCOMPARE(qs(button->Caption()), text);
     if (pixelSize > 0) {
+      QWidget* field = shown;
       QCOMPARE(field->font().pixelSize(), pixelSize);
       QCOMPARE(field->font().bold(), bold);
-      QCOMPARE(dynamic_cast<TControl*>(field)->StoredFont().Name, family);
+      QCOMPARE(qs(control->Font().Name), family);
       // The Windows faces are not installed here: the face drawn must be one
       // of the stand-ins the toolkit names for them, not an arbitrary default,
       // and the control's font is made of that face, as spelt installed.
@@ -228,10 +248,11 @@ private slots:
   void captionsSitOnTheWindowsAscent() {
     QFETCH(QString, name);
     QFETCH(QString, caption);
-    auto* label = form->findChild<TLabel*>(name);
-    QVERIFY2(label != nullptr, qPrintable(name + " is not a label on the form"));
-    if (!caption.isEmpty()) label->SetCaption(caption);
+    auto* control = dynamic_cast<TLabel*>(form->FindControl(u16(name)));
+    QVERIFY2(control != nullptr, qPrintable(name + " is not a label on the form"));
+    if (!caption.isEmpty()) control->SetCaption(u16(caption));
     QApplication::processEvents();
+    QLabel* label = WidgetOf(control);
 
     const qreal ascent = windowsAscent(label->font());
     QVERIFY2(
@@ -245,9 +266,10 @@ private slots:
       QPainter painter(&expected);
       painter.setFont(label->font());
       painter.setPen(label->palette().color(label->foregroundRole()));
-      const QStringList lines = label->Caption().split(QLatin1Char('\n'));
+      const QStringList lines = qs(control->Caption()).split(QLatin1Char('\n'));
       for (qsizetype i = 0; i < lines.size(); ++i)
-        painter.drawText(QPointF(0, ascent + static_cast<qreal>(i * TextHeightOf(label->font()))), lines[i]);
+        painter.drawText(QPointF(0, ascent + static_cast<qreal>(i * qt_backend::TextHeightOf(label->font()))),
+                         lines[i]);
     }
     const QList<int> expectedRows = inkRows(expected, background);
     QVERIFY2(!expectedRows.isEmpty(), "the reference caption has no ink");
@@ -288,7 +310,7 @@ private slots:
     description.replace(stored, renamed);
     TForm1 misnamed;
     try {
-      misnamed.LoadFromString(description, QStringLiteral("TFORM1"));
+      misnamed.LoadFromString(u16(description), u"TFORM1");
     } catch (const EFormError& error) {
       QCOMPARE(QString::fromUtf8(error.what()), message);
       return;
@@ -298,35 +320,35 @@ private slots:
   }
 
   void startState() {
-    QCOMPARE(form->windowTitle(), QStringLiteral("Form1"));
+    QCOMPARE(window()->windowTitle(), QStringLiteral("Form1"));
     QCOMPARE(caption(), QStringLiteral("    result"));
     QCOMPARE(caption().size(), 10);
     QCOMPARE(focusName(), QStringLiteral("Edit1"));
-    QCOMPARE(form->Edit1->selectedText(), QStringLiteral("android"));
+    QCOMPARE(WidgetOf(form->Edit1)->selectedText(), QStringLiteral("android"));
     // The first key typed replaces the selected input.
     typeText(QStringLiteral("b"));
-    QCOMPARE(form->Edit1->text(), QStringLiteral("b"));
-    QCOMPARE(form->Edit2->text(), QStringLiteral("a*o?d"));
+    QCOMPARE(qs(form->Edit1->Text()), QStringLiteral("b"));
+    QCOMPARE(qs(form->Edit2->Text()), QStringLiteral("a*o?d"));
   }
 
   // The message loop shows the window with the input focused and selected,
   // handles a click, and ends when the window is closed.
   void messageLoopRunsUntilWindowCloses() {
     // A form just created, not shown yet, as at program start.
-    delete form.data();
+    delete form;
     TForm1* created = nullptr;
     app->CreateForm(created);
     form = created;
-    QVERIFY(!form->isVisible());
+    QVERIFY(!window()->isVisible());
     QString focusAtStart, selectedAtStart, captionAfterClick;
     QTimer::singleShot(0, this, [&] {
       // The window system activates the window shortly after it is shown.
       const bool active = QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; });
       focusAtStart = active ? focusName() : QStringLiteral("(the window was never activated)");
-      selectedAtStart = form->Edit1->selectedText();
-      QTest::mouseClick(form->Button1, Qt::LeftButton);
+      selectedAtStart = WidgetOf(form->Edit1)->selectedText();
+      QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton);
       captionAfterClick = caption();
-      form->close();
+      form->Close();
     });
     // A loop that does not end by itself is ended here, and reported.
     bool stuck = false;
@@ -382,14 +404,14 @@ private slots:
     QFETCH(QString, expression);
     QFETCH(QString, verdict);
 
-    form->Edit1->SetTextShowingStart(input);
-    form->Edit2->SetTextShowingStart(expression);
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    form->Edit1->SetText(u16(input));
+    form->Edit2->SetText(u16(expression));
+    QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton);
     QCOMPARE(caption(), verdict);
     // Evaluating changes nothing but the caption, and again gives the same.
-    QCOMPARE(form->Edit1->text(), input);
-    QCOMPARE(form->Edit2->text(), expression);
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(WidgetOf(form->Edit1)->text(), input);
+    QCOMPARE(WidgetOf(form->Edit2)->text(), expression);
+    QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton);
     QCOMPARE(caption(), verdict);
     QVERIFY(errors.isEmpty());
   }
@@ -415,7 +437,7 @@ private slots:
     QFETCH(QList<uint>, expected);
     std::u32string want;
     for (uint c : expected) want.push_back(static_cast<char32_t>(c));
-    const std::u32string got = codePoints(text);
+    const std::u32string got = codePoints(u16(text));
     QVERIFY2(got == want, qPrintable(QStringLiteral("got [%1], want [%2]").arg(describe(got), describe(want))));
   }
 
@@ -469,7 +491,7 @@ private slots:
     QFETCH(QString, action);
     QFETCH(bool, resets);
 
-    TEdit* edit = editName == "Edit1" ? form->Edit1 : form->Edit2;
+    QLineEdit* edit = WidgetOf(editName == "Edit1" ? form->Edit1 : form->Edit2);
     QApplication::clipboard()->setText(QStringLiteral("zz"));
 
     edit->setFocus(Qt::OtherFocusReason);
@@ -480,7 +502,7 @@ private slots:
       if (prepare == "undone") press(Qt::Key_Z, Qt::ControlModifier);
     }
     // Evaluate, so the label shows a verdict; then back into the edit.
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton);
     QVERIFY(caption() == QLatin1String("ACCEPTED") || caption() == QLatin1String("REJECTED"));
     const QString verdict = caption();
     edit->setFocus(Qt::OtherFocusReason);
@@ -545,11 +567,13 @@ private slots:
   }
 
   void programChangesDoNotResetCaption() {
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton);
     QCOMPARE(caption(), QStringLiteral("ACCEPTED"));
-    form->Edit1->SetTextShowingStart(QStringLiteral("other"));
-    form->Edit2->SetTextShowingStart(QStringLiteral("o*"));
+    form->Edit1->SetText(u"other");
+    form->Edit2->SetText(u"o*");
     QCOMPARE(caption(), QStringLiteral("ACCEPTED"));
+    // The caret at the start, so the start of the text shows.
+    QCOMPARE(WidgetOf(form->Edit1)->cursorPosition(), 0);
   }
 
   // --- keyboard ---------------------------------------------------------------
@@ -578,8 +602,8 @@ private slots:
 
     // Start with no selection, so a selection seen at the end was made by
     // entering the edit with the keyboard.
-    form->Edit1->deselect();
-    form->Edit2->deselect();
+    WidgetOf(form->Edit1)->deselect();
+    WidgetOf(form->Edit2)->deselect();
     for (int key : keys) {
       if (key < 0) {
         press(Qt::Key_Backtab, Qt::ShiftModifier);
@@ -588,7 +612,7 @@ private slots:
       }
     }
     QCOMPARE(focusName(), focus);
-    if (auto* edit = qobject_cast<TEdit*>(QApplication::focusWidget())) QCOMPARE(edit->selectedText(), selected);
+    if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget())) QCOMPARE(edit->selectedText(), selected);
     QCOMPARE(caption(), QStringLiteral("    result"));
   }
 
@@ -616,14 +640,14 @@ private slots:
     QFETCH(QString, caption);
 
     tabTo(focus);
-    const QString input = form->Edit1->text();
-    const QString expression = form->Edit2->text();
+    const QString input = qs(form->Edit1->Text());
+    const QString expression = qs(form->Edit2->Text());
     press(key);
     QCOMPARE(this->caption(), caption);
-    QVERIFY2(form->isVisible(), "the window closed");
+    QVERIFY2(window()->isVisible(), "the window closed");
     QCOMPARE(focusName(), focus);
-    QCOMPARE(form->Edit1->text(), input);
-    QCOMPARE(form->Edit2->text(), expression);
+    QCOMPARE(qs(form->Edit1->Text()), input);
+    QCOMPARE(qs(form->Edit2->Text()), expression);
     QVERIFY(errors.isEmpty());
   }
 
@@ -647,27 +671,27 @@ private slots:
     QFETCH(int, needed);
 
     if (evaluateFirst) {
-      QTest::mouseClick(form->Button1, Qt::LeftButton);
+      QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton);
       QCOMPARE(caption(), QStringLiteral("ACCEPTED"));
     }
     const QString before = caption();
     // The program's own change of the text does not reset the caption, so the
     // label still shows what it showed before the refused evaluation.
-    form->Edit2->SetTextShowingStart(expression);
+    form->Edit2->SetText(u16(expression));
     tabTo(QStringLiteral("Button1"));
     press(Qt::Key_Space);
 
     QCOMPARE(errors.size(), 1);
-    QCOMPARE(errors[0].caption, app->Title());
+    QCOMPARE(errors[0].caption, qs(app->Title()));
     // The matcher's own message, unchanged.
     QCOMPARE(errors[0].message, QString::fromStdString(engine::CapacityError(static_cast<std::size_t>(needed)).what()));
     QCOMPARE(caption(), before);
-    QCOMPARE(form->Edit1->text(), QStringLiteral("android"));
-    QCOMPARE(form->Edit2->text(), expression);
-    QVERIFY(form->isVisible());
+    QCOMPARE(qs(form->Edit1->Text()), QStringLiteral("android"));
+    QCOMPARE(qs(form->Edit2->Text()), expression);
+    QVERIFY(window()->isVisible());
 
     // The program carries on: a fitting expression is evaluated as usual.
-    form->Edit2->SetTextShowingStart(QStringLiteral("*d"));
+    form->Edit2->SetText(u"*d");
     press(Qt::Key_Space);
     QCOMPARE(caption(), QStringLiteral("ACCEPTED"));
     QCOMPARE(errors.size(), 1);
@@ -693,11 +717,14 @@ private slots:
     QFETCH(bool, vertical);
 
     QList<QRect> before;
-    const QList<QWidget*> controls{form->Edit1,   form->Label1, form->Edit2,  form->Label2,
-                                   form->Button1, form->res,    form->Bevel1, form->Bevel2};
+    QList<QWidget*> controls;
+    for (const TControl* control :
+         std::initializer_list<const TControl*>{form->Edit1, form->Label1, form->Edit2, form->Label2, form->Button1,
+                                                form->res, form->Bevel1, form->Bevel2})
+      controls << WidgetOf(control);
     for (QWidget* w : controls) before << w->geometry();
 
-    form->resize(size);
+    window()->resize(size);
     QApplication::processEvents();
     QAbstractScrollArea* area = toolkit_test::ScrollAreaOf(form);
     QVERIFY2(area != nullptr, "the client area is not scrollable");
@@ -711,7 +738,7 @@ private slots:
     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     QApplication::processEvents();
     for (qsizetype i = 0; i < controls.size(); ++i) QCOMPARE(controls[i]->geometry(), before[i]);
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton);
     QCOMPARE(caption(), QStringLiteral("ACCEPTED"));
   }
 };

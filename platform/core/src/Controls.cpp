@@ -26,6 +26,11 @@ void TControl::Attach(std::unique_ptr<backend::ControlPeer> peer) {
 
 backend::FormPeer* TControl::FormPeer() const { return form_ ? &form_->Peer() : nullptr; }
 
+void TControl::SetName(std::u16string name) {
+  TObject::SetName(std::move(name));
+  peer_->SetName(Name());
+}
+
 void TControl::SetLeft(int value) {
   bounds_.MoveLeft(value);
   peer_->SetBounds(bounds_);

@@ -47,6 +47,11 @@ TForm::~TForm() {
   peer_.reset();
 }
 
+void TForm::SetName(std::u16string name) {
+  TObject::SetName(std::move(name));
+  peer_->SetName(Name());
+}
+
 std::u16string TForm::ResourceName() const { return text::AsciiUpper(text::FromUtf8(ClassName())); }
 
 void TForm::LoadFromResource() {

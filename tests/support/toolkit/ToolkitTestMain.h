@@ -1,10 +1,13 @@
 #pragma once
-// The main of an in-process test of the toolkit or of a program's window, on
-// Qt's offscreen platform:
+// The main of an in-process test of the Qt backend or of a program's window,
+// on Qt's offscreen platform:
 //
 //   TOOLKIT_TEST_MAIN(WidgetTest, QtAndToolkit)   // QApplication, then TApplication
 //   TOOLKIT_TEST_MAIN(QuorrinWindowTest, QtOnly)  // the test makes its TApplication
 //   TOOLKIT_TEST_MAIN(LanguageTest, AsAProgram)   // TApplication makes the QApplication
+//
+// The application object starts the Qt backend, which takes the QApplication
+// running, or makes one as a program's does.
 
 #include "platform/Application.h"
 
@@ -18,7 +21,7 @@ namespace toolkit_test {
 enum class Start {
   QtAndToolkit,  // a QApplication, and the toolkit's application object on it
   QtOnly,        // a QApplication only
-  AsAProgram,    // the toolkit's application object, which makes the QApplication as a program's does
+  AsAProgram,    // the toolkit's application object, whose backend makes the QApplication as a program's does
 };
 
 // Runs the Qt Test class T on the offscreen platform (unless QT_QPA_PLATFORM

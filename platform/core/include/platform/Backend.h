@@ -48,6 +48,9 @@ public:
   virtual double TextWidth(std::u16string_view line) const = 0;
   // Paints above the controls made before it.
   virtual void Raise() = 0;
+  // The control's name (a description's), for the platform's tools that find
+  // objects by name; nothing by default.
+  virtual void SetName(const std::u16string& name) { static_cast<void>(name); }
 };
 
 class EditPeer : public virtual ControlPeer {
@@ -106,6 +109,8 @@ public:
   virtual void Show(const std::u16string& applicationTitle) = 0;
   virtual void Close() = 0;
   virtual bool IsVisible() const = 0;
+  // The form's name, as a control's (ControlPeer::SetName).
+  virtual void SetName(const std::u16string& name) { static_cast<void>(name); }
 };
 
 // A form's stored description as the executable holds it.

@@ -25,6 +25,8 @@ class TControl : public TObject {
 public:
   ~TControl() override;
 
+  void SetName(std::u16string name) override;
+
   // Place and size in the client area: what the control shows. Setting one
   // moves or resizes the control; a control that fits itself to its content
   // (Fit) keeps them in step.

@@ -22,9 +22,10 @@ public:
   TObject& operator=(const TObject&) = delete;
   virtual ~TObject();
 
-  // The name a description gave it; empty for an object made in code.
+  // The name a description gave it; empty for an object made in code. A
+  // control or a form passes it on to its peer.
   const std::u16string& Name() const { return name_; }
-  void SetName(std::u16string name) { name_ = std::move(name); }
+  virtual void SetName(std::u16string name) { name_ = std::move(name); }
 
   // The class of this object as written in C++ ("TForm1", "TEdit"), without
   // namespaces.

@@ -60,6 +60,8 @@ public:
   // another owner throws std::logic_error.
   void KeepIn(FormOwner& owner);
 
+  void SetName(std::u16string name) override;
+
   // Reads the stored description of this form's class and applies it. Throws
   // EFormError naming the resource, line and what was expected when the
   // description is missing or malformed.
