@@ -1,24 +1,38 @@
 #!/usr/bin/env bash
-# Runs the project on a fresh Debian 13 ("trixie") system from a Debian 12 (or
-# any Debian) machine: makes a new minimal Debian 13 tree with debootstrap, from
+# Runs the project on a fresh Debian system of its own, made from any Debian
+# machine: makes a new minimal tree of the named release with debootstrap, from
 # the Debian mirror this machine's apt sources name, copies the project's files
-# into it and runs, as root inside it, what a new user and CI would: the format
-# check, ./test and the package check. Each run starts from nothing, and on
-# every way out (success, failure, Ctrl+C, SIGTERM) whatever still runs in the
-# tree is ended, everything mounted under it is unmounted and the tree removed.
+# into it, installs the packages its commands need there and runs them, as root
+# inside it. Each run starts from nothing, and on every way out (success,
+# failure, Ctrl+C, SIGTERM) whatever still runs in the tree is ended,
+# everything mounted under it is unmounted and the tree removed. Nothing is
+# installed on this machine but debootstrap, and nothing of this machine's apt
+# (its architectures, its sources) changes: what a stage needs is installed in
+# its tree alone.
 #
-#   scripts/debian13.sh                     the format check, ./test, scripts/package.sh
-#   scripts/debian13.sh ./run               any other command, run in the tree's copy
-#   DEBIAN13_DIR=/var/tmp/d13 scripts/debian13.sh   where to make the tree (default:
-#                                           a new folder under /var/tmp; must not exist
-#                                           and must be outside the project)
-#   DEBIAN13_MIRROR=http://... scripts/debian13.sh  another mirror than the apt sources'
+# The stages call it with what they are (scripts/debian13.sh, the Debian 13
+# stage; scripts/windows.sh, the Windows stage under Wine):
 #
-# For tests of this script (tests/scripts/), two replacements:
-#   DEBIAN13_DEBOOTSTRAP=PROGRAM   called with debootstrap's arguments instead of
-#                                  debootstrap, which is then not installed
-#   DEBIAN13_SETUP='COMMAND LINE'  what bash runs in the tree before anything else
-#                                  (default: scripts/deps.sh format); empty: nothing
+#   scripts/debian-tree.sh --label LABEL --system SYSTEM --suite SUITE --settings PREFIX \
+#     --setup 'COMMAND LINE' --step NAME='COMMAND LINE'... [-- COMMAND...]
+#
+#   --label     how its lines start ("Debian 13: ...") and the tree's folder name
+#   --system    the system named in its messages ("the Debian 13 system")
+#   --suite     the release debootstrap makes (trixie)
+#   --settings  the prefix of the variables below (DEBIAN13: DEBIAN13_DIR, ...)
+#   --setup     what bash runs in the tree before the steps (installing packages)
+#   --step      a command run in the tree's copy of the project, named for the
+#               last line; the steps run in turn, every one even after a failure
+#   -- COMMAND  instead of the steps: that one command
+#
+# The settings, each named with its prefix (PREFIX_DIR, ...):
+#   _DIR=/var/tmp/d13     where to make the tree (default: a new folder under
+#                         /var/tmp; must not exist and must be outside the project)
+#   _MIRROR=http://...    another mirror than the apt sources'
+# and, for tests of this script (tests/scripts/), two replacements:
+#   _DEBOOTSTRAP=PROGRAM  called with debootstrap's arguments instead of
+#                         debootstrap, which is then not installed
+#   _SETUP='COMMAND LINE' instead of --setup; empty: nothing
 #
 # Every step that can take long (debootstrap, the copy, each command in the
 # tree) runs in a PID namespace of its own, in the background: a signal is acted
@@ -37,8 +51,52 @@ fail() {
   exit 1
 }
 
-[ "$(id -u)" -eq 0 ] || fail "the Debian 13 stage needs root for debootstrap, chroot and mount; run it as root (sudo $0)."
-debootstrap=${DEBIAN13_DEBOOTSTRAP:-}
+usage() {
+  echo "usage: $0 --label LABEL --system SYSTEM --suite SUITE --settings PREFIX [--setup 'COMMAND LINE']" \
+    "[--step NAME='COMMAND LINE']... [-- COMMAND...]" >&2
+  exit 2
+}
+label= system= suite= settings= setup_default= steps=()
+while (($#)); do
+  case $1 in
+    --label | --system | --suite | --settings | --setup | --step)
+      (($# >= 2)) || usage
+      case $1 in
+        --label) label=$2 ;;
+        --system) system=$2 ;;
+        --suite) suite=$2 ;;
+        --settings) settings=$2 ;;
+        --setup) setup_default=$2 ;;
+        --step)
+          [[ $2 == ?*=?* ]] || usage
+          steps+=("$2")
+          ;;
+      esac
+      shift 2
+      ;;
+    --)
+      shift
+      break
+      ;;
+    *) usage ;;
+  esac
+done
+[ -n "$label" ] && [ -n "$system" ] && [ -n "$suite" ] && [[ $settings =~ ^[A-Z][A-Z0-9_]*$ ]] || usage
+(($# || ${#steps[@]})) || usage
+# setting NAME: the value of PREFIX_NAME, empty if unset; is_set NAME: whether it is set.
+setting() {
+  local name=${settings}_$1
+  printf '%s' "${!name:-}"
+}
+is_set() {
+  local name=${settings}_$1
+  [ -n "${!name+set}" ]
+}
+# The tree's folder name: the label's letters and digits, in lower case ("debian13").
+folder_name=$(tr -cd '[:alnum:]' <<<"$label" | tr '[:upper:]' '[:lower:]')
+
+[ "$(id -u)" -eq 0 ] || fail "the $label stage needs root for debootstrap, chroot and mount; run it as root (sudo $0)."
+debootstrap=$(setting DEBOOTSTRAP)
 if [ -z "$debootstrap" ]; then
   "$root/scripts/deps.sh" debian13
   debootstrap=debootstrap
@@ -59,9 +117,10 @@ mirror_from_apt_sources() {
       sed -E 's/^[[:space:]]*deb[[:space:]]+(\[[^]]*\][[:space:]]+)?([^[:space:]]+).*/\2/'
   } | grep -E '^https?://' | grep -E '/debian/?$' | grep -v -- '-security' | head -n 1 || true
 }
-mirror=${DEBIAN13_MIRROR:-$(mirror_from_apt_sources)}
+mirror=$(setting MIRROR)
+mirror=${mirror:-$(mirror_from_apt_sources)}
 [ -n "$mirror" ] ||
-  fail "found no Debian mirror in /etc/apt/sources.list or /etc/apt/sources.list.d/; name one with DEBIAN13_MIRROR=http://<mirror>/debian."
+  fail "found no Debian mirror in /etc/apt/sources.list or /etc/apt/sources.list.d/; name one with ${settings}_MIRROR=http://<mirror>/debian."
 
 # The tree, once this script has made it, by its one canonical path (no
 # symbolic link, no "." or "..", no trailing slash): the mounts, the check of
@@ -210,7 +269,7 @@ cleanup() {
 on_signal() { # on_signal <signal name> <exit status>
   trap '' INT TERM HUP
   exec >&4 2>&3
-  echo "Debian 13: stopped by $1 while $step; ending what runs in the tree, unmounting and removing it" >&2
+  echo "$label: stopped by $1 while $step; ending what runs in the tree, unmounting and removing it" >&2
   exit "$2"
 }
 # The script's output and errors, for the messages of the cleanup, which may
@@ -233,25 +292,27 @@ inside_project() {
   done
 }
 
-if [ -z "${DEBIAN13_DIR:-}" ]; then
+wanted=$(setting DIR)
+if [ -z "$wanted" ]; then
   parent=$(realpath -m /var/tmp)
   if inside_project "$parent"; then
-    fail "the project ($root) holds $parent, where the Debian 13 tree would be made and then copied into itself with the project's files; name a folder outside the project with DEBIAN13_DIR=/path/to/new/folder."
+    fail "the project ($root) holds $parent, where the $label tree would be made and then copied into itself with the project's files; name a folder outside the project with ${settings}_DIR=/path/to/new/folder."
   fi
   mkdir -p "$parent"
-  tree=$(mktemp -d "$parent/debian13.XXXXXX")
+  tree=$(mktemp -d "$parent/$folder_name.XXXXXX")
   # The tree's root is the system's /: every user must be able to enter it (the
   # Wayland test runs its compositor as an unprivileged user).
   chmod 755 "$tree"
 else
-  wanted=$(realpath -m -- "$DEBIAN13_DIR")
-  [ "$wanted" != / ] || fail "DEBIAN13_DIR names /; name a new folder for the Debian 13 tree."
-  case $wanted in *$'\n'*) fail "DEBIAN13_DIR has a line break in it; name a folder without one." ;; esac
+  given=$wanted
+  wanted=$(realpath -m -- "$given")
+  [ "$wanted" != / ] || fail "${settings}_DIR names /; name a new folder for the $label tree."
+  case $wanted in *$'\n'*) fail "${settings}_DIR has a line break in it; name a folder without one." ;; esac
   if inside_project "$wanted"; then
-    fail "DEBIAN13_DIR ($wanted) is inside the project ($root), whose files are copied into the tree: the tree would be copied into itself, the system's /sys mounted in it included. Name a folder outside the project (DEBIAN13_DIR=/var/tmp/d13), or leave DEBIAN13_DIR unset for a new folder under /var/tmp."
+    fail "${settings}_DIR ($wanted) is inside the project ($root), whose files are copied into the tree: the tree would be copied into itself, the system's /sys mounted in it included. Name a folder outside the project (${settings}_DIR=/var/tmp/$folder_name), or leave ${settings}_DIR unset for a new folder under /var/tmp."
   fi
   if [ -e "$wanted" ] || [ -L "$wanted" ]; then
-    fail "$DEBIAN13_DIR exists already; the stage makes a fresh tree each run. Remove it or name another DEBIAN13_DIR."
+    fail "$given exists already; the stage makes a fresh tree each run. Remove it or name another ${settings}_DIR."
   fi
   mkdir -p -- "$(dirname -- "$wanted")"
   mkdir -- "$wanted"
@@ -295,19 +356,19 @@ tree_figures() {
   fi
 }
 
-step="making the Debian 13 system with $debootstrap"
-echo "Debian 13: making a minimal system in $tree from $mirror"
+step="making the $system system with $debootstrap"
+echo "$label: making a minimal $system system in $tree from $mirror"
 start=$SECONDS
 # Its own mount namespace too: what it mounts in the tree (/proc, /sys) goes
 # with it, however it ends.
-if ! run_job --mount -- "$debootstrap" --variant=minbase --include=ca-certificates,sudo,git trixie "$tree" "$mirror" \
+if ! run_job --mount -- "$debootstrap" --variant=minbase --include=ca-certificates,sudo,git "$suite" "$tree" "$mirror" \
   >"$tree.debootstrap.log" 2>&1; then
   tail -n 20 "$tree.debootstrap.log" >&2
   rm -f "$tree.debootstrap.log"
-  fail "debootstrap could not make a Debian 13 system from $mirror (its last lines are above)."
+  fail "debootstrap could not make a $system system from $mirror (its last lines are above)."
 fi
 rm -f "$tree.debootstrap.log"
-echo "Debian 13: system made in $((SECONDS - start)) s; $(tree_figures)"
+echo "$label: system made in $((SECONDS - start)) s; $(tree_figures)"
 
 step="mounting the system's file systems in the tree"
 # The tree's root a mount point, as a system's / is: the commands run in it can
@@ -341,7 +402,7 @@ cp /etc/resolv.conf "$tree/etc/resolv.conf" 2>/dev/null || true
 # (--no-unquote): by default it reads "\134" in a folder's name as a backslash.
 project=/root/quorrin
 step="copying the project into the tree"
-echo "Debian 13: copying the project into $tree$project"
+echo "$label: copying the project into $tree$project"
 mkdir -p "$tree$project"
 # shellcheck disable=SC2016 # expanded by the bash that runs it
 copy_project='
@@ -379,35 +440,37 @@ run_command() {
   step="running $* in the tree"
   in_tree "$@" || status=$?
   step="measuring the tree"
-  echo "Debian 13: $* took $((SECONDS - start)) s; $(tree_figures)"
+  echo "$label: $* took $((SECONDS - start)) s; $(tree_figures)"
   return "$status"
 }
 
 # The packages the commands below need, installed before anything is built.
-setup=${DEBIAN13_SETUP-scripts/deps.sh format}
+setup=$setup_default
+if is_set SETUP; then setup=$(setting SETUP); fi
 if [ -n "$setup" ]; then
   step="installing the packages in the tree ($setup)"
   start=$SECONDS
   in_tree bash -c "$setup" >"$tree.packages.log" 2>&1 || {
     tail -n 30 "$tree.packages.log" >&2
     rm -f "$tree.packages.log"
-    fail "the packages could not be installed on Debian 13 ($setup failed; its last lines are above)."
+    fail "the packages could not be installed on $system ($setup failed; its last lines are above)."
   }
   rm -f "$tree.packages.log"
-  echo "Debian 13: packages installed in $((SECONDS - start)) s; $(tree_figures)"
+  echo "$label: packages installed in $((SECONDS - start)) s; $(tree_figures)"
 fi
 
 if (($#)); then
   run_command "$@"
 else
-  failed=()
-  # The format check first: it must give the same verdict with this clang-format.
-  run_command scripts/format.sh || failed+=(format)
-  run_command ./test || failed+=(tests)
-  run_command scripts/package.sh || failed+=(package)
+  failed=() names=()
+  for entry in "${steps[@]}"; do
+    read -ra words <<<"${entry#*=}"
+    names+=("${entry%%=*}")
+    run_command "${words[@]}" || failed+=("${entry%%=*}")
+  done
   if ((${#failed[@]})); then
-    echo "Debian 13: FAILED: ${failed[*]}" >&2
+    echo "$label: FAILED: ${failed[*]}" >&2
     exit 1
   fi
-  echo "Debian 13: the format check, ./test and the package stage passed."
+  echo "$label: every step passed on $system: ${names[*]}."
 fi

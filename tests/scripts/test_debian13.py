@@ -238,6 +238,9 @@ class Debian13Script(unittest.TestCase):
         project = os.path.join(self.case, "project")
         os.makedirs(os.path.join(project, "scripts"))
         shutil.copy2(SCRIPT, os.path.join(project, "scripts", "debian13.sh"))
+        # What it runs: the script every Debian tree is made, used and removed by.
+        shutil.copy2(os.path.join(os.path.dirname(SCRIPT), "debian-tree.sh"),
+                     os.path.join(project, "scripts", "debian-tree.sh"))
         write_executable(os.path.join(project, "scripts", "deps.sh"), DEPS_STUB)
         for name in files:
             with open(os.path.join(project, name), "w", encoding="utf-8") as f:
