@@ -1,17 +1,19 @@
 # A Windows build, cross-compiled with mingw-w64 (cmake/toolchains/; scripts/build.sh
 # windows-tests builds both architectures, scripts/windows-test.sh runs the tests under
 # Wine). It builds only the pieces written in standard C++ with no Linux library under
-# them, and their tests; it looks for no Qt. GoogleTest is built from its sources with
-# the same compiler.
+# them (the engine, the toolkit's core) and their tests, and looks for no Qt.
+# GoogleTest is built from its sources with the same compiler.
 #
 # A portable piece is its folder in the first list, in dependency order; a folder of
 # portable tests is one entry in the second (its GoogleTest programs registered with
 # quorrin_add_gtest, cmake/GTestPrograms.cmake). A tests folder that has no
 # CMakeLists.txt yet is left out, and the configure says so.
 set(windows_pieces
-  engine)
+  engine
+  platform/core)
 set(windows_tests
-  tests/engine)
+  tests/engine
+  tests/platform/core)
 
 if(QUORRIN_FUZZ)
   message(FATAL_ERROR "QUORRIN_FUZZ=ON builds the fuzz targets with clang for Linux; a Windows build cannot. "
