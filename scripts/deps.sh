@@ -165,11 +165,11 @@ fi
 
 # A name of another architecture installs only where dpkg has that
 # architecture; adding one is the caller's decision, never this script's.
-foreign=" $(dpkg --print-foreign-architectures 2>/dev/null | tr '\n' ' ') "
 for name in "${missing[@]}"; do
   [[ $name == *:* ]] || continue
   arch=${name##*:}
-  if [ "$arch" != "$(dpkg --print-architecture 2>/dev/null)" ] && [[ $foreign != *" $arch "* ]]; then
+  mapfile -t known < <(dpkg --print-architecture 2>/dev/null; dpkg --print-foreign-architectures 2>/dev/null)
+  if [[ " ${known[*]} " != *" $arch "* ]]; then
     echo "error: $name is of the $arch architecture, which dpkg on this machine does not have, so apt" \
       "cannot install it. The Windows stage adds it in a Debian tree of its own (scripts/windows.sh);" \
       "to run the Windows tests on a machine of yours instead, add it there (dpkg --add-architecture" \
