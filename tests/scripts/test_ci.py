@@ -7,7 +7,7 @@ or fails.
 Stopped by SIGTERM or SIGHUP to .ci/run, or by SIGINT to its process group as
 Ctrl+C sends it, while installing debootstrap, in the first stage or in a later
 one, CI must end within a few seconds with 143, 129 or 130, start no further
-stage, stop the Debian 13 and Windows stages beside it and leave no process
+stage, stop the Debian 13 and both Windows stages beside it and leave no process
 of any stage running; a stage that ignores the signal is killed 10 s later.
 Run to its end, CI runs every stage, shows the output of the stages beside the
 others after theirs, and fails when any of them fails.
@@ -62,24 +62,28 @@ fi
 [ "$CI_TEST_FAIL" != {name} ]
 """
 
-# The stages beside the others, by the name their stand-ins note.
+# The stages beside the others, by their names in CI: the name their stand-in
+# notes (the script's, and the Debian release the Windows stage is asked for).
 BESIDE = {
-    "debian13": "scripts/debian13.sh",
-    "windows": "scripts/windows.sh",
+    "debian13": "debian13",
+    "windows": "windows",
+    "windows-debian12": "windows-bookworm",
 }
+BESIDE_SCRIPTS = ["scripts/debian13.sh", "scripts/windows.sh"]
 
 # A stage beside the others: takes long whenever some stage does, and notes
 # being stopped by SIGTERM, as the real ones clean up after themselves then.
 BESIDE_STUB = """#!/bin/bash
-echo "$$" >>"$CI_TEST_MARKS/{name}.ran"
-echo "stand-in {name} ran"
+name=$(basename "$0" .sh)${{WINDOWS_SUITE:+-$WINDOWS_SUITE}}
+echo "$$" >>"$CI_TEST_MARKS/$name.ran"
+echo "stand-in $name ran"
 if [ -n "$CI_TEST_LONG" ]; then
-  trap 'touch "$CI_TEST_MARKS/{name}.stopped"; kill "$child"; exit 143' TERM
+  trap 'touch "$CI_TEST_MARKS/$name.stopped"; kill "$child"; exit 143' TERM
   sleep 600 &
   child=$!
   wait "$child"
 fi
-[ "$CI_TEST_FAIL" != {name} ]
+[ "$CI_TEST_FAIL" != "$name" ]
 """
 
 
@@ -135,8 +139,8 @@ class CiRun(unittest.TestCase):
         shutil.copy2(SCRIPT, os.path.join(self.tree, ".ci", "run"))
         for name, path in COMMANDS.items():
             write_executable(os.path.join(self.tree, path), STAGE_STUB.format(name=name))
-        for name, path in BESIDE.items():
-            write_executable(os.path.join(self.tree, path), BESIDE_STUB.format(name=name))
+        for path in BESIDE_SCRIPTS:
+            write_executable(os.path.join(self.tree, path), BESIDE_STUB.format())
         self.marks = os.path.join(self.case, "marks")
         self.temp = os.path.join(self.case, "tmp")
         self.mark = f"CI_TEST_RUN={uuid.uuid4().hex}"
@@ -212,12 +216,12 @@ class CiRun(unittest.TestCase):
                         self.assertIn(f"stopped by {signal_name}", output)
                         for later in names[names.index(where) + 1:]:
                             self.assertFalse(self.ran(later), f"{later} ran after CI was stopped:\n{output}")
-                        for name in BESIDE:
+                        for name, noted in BESIDE.items():
                             if beside:
-                                self.assertTrue(os.path.exists(os.path.join(self.marks, f"{name}.stopped")),
+                                self.assertTrue(os.path.exists(os.path.join(self.marks, f"{noted}.stopped")),
                                                 f"the {name} stage was not stopped by SIGTERM:\n" + output)
                             else:
-                                self.assertFalse(self.ran(name), f"the {name} stage started:\n" + output)
+                                self.assertFalse(self.ran(noted), f"the {name} stage started:\n" + output)
                         self.assertEqual(os.listdir(self.temp), [], "a log of a stage beside is left")
                     finally:
                         if proc.poll() is None:
@@ -237,8 +241,8 @@ class CiRun(unittest.TestCase):
             self.assertEqual(returned, 143, output)
             self.assertRegex(output, r"warning: processes [0-9 ]+ of the format stage had not ended 10 s "
                                      r"after SIGTERM; killing them")
-            for name in BESIDE:
-                self.assertTrue(os.path.exists(os.path.join(self.marks, f"{name}.stopped")), output)
+            for noted in BESIDE.values():
+                self.assertTrue(os.path.exists(os.path.join(self.marks, f"{noted}.stopped")), output)
         finally:
             if proc.poll() is None:
                 os.killpg(proc.pid, signal.SIGKILL)
@@ -252,7 +256,8 @@ class CiRun(unittest.TestCase):
             "package": (1, "CI failed: package;"),
             "debian13": (1, "CI failed: debian13;"),
             "windows": (1, "CI failed: windows;"),
-            "deps": (1, "CI failed: debian13 windows;"),
+            "windows-bookworm": (1, "CI failed: windows-debian12;"),
+            "deps": (1, "CI failed: debian13 windows windows-debian12;"),
         }
         for fail, (status, said) in cases.items():
             with self.subTest(failing=fail or "none"):
@@ -264,18 +269,18 @@ class CiRun(unittest.TestCase):
                 for name in COMMANDS:
                     self.assertTrue(self.ran(name), f"{name} did not run:\n{output}")
                 if fail == "deps":
-                    for name in BESIDE:
-                        self.assertFalse(self.ran(name))
+                    for name, noted in BESIDE.items():
+                        self.assertFalse(self.ran(noted))
                         self.assertIn(f"debootstrap could not be installed; the {name} stage cannot run", output)
                 else:
                     # The output of the stages beside, each after the stages in turn and after the
                     # one before it, with its verdict.
-                    verdict = {name: "FAILED after" if name == fail else "passed in" for name in BESIDE}
-                    self.assertRegex(output, r"=== CI stage fuzz: passed[^\n]*\n"
-                                             r"=== CI stage: debian13 [^\n]*\nstand-in debian13 ran\n"
-                                             rf"=== CI stage debian13: {verdict['debian13']} [0-9]+ s\n"
-                                             r"=== CI stage: windows [^\n]*\nstand-in windows ran\n"
-                                             rf"=== CI stage windows: {verdict['windows']} [0-9]+ s\n")
+                    expected = r"=== CI stage fuzz: passed[^\n]*\n"
+                    for name, noted in BESIDE.items():
+                        verdict = "FAILED after" if noted == fail else "passed in"
+                        expected += (rf"=== CI stage: {name} [^\n]*\nstand-in {noted} ran\n"
+                                     rf"=== CI stage {name}: {verdict} [0-9]+ s\n")
+                    self.assertRegex(output, expected)
                 self.assertEqual(os.listdir(self.temp), [], "a log of a stage beside is left")
 
 
