@@ -18,10 +18,18 @@ namespace Graphics {
 
 // Character sets only matter to single-byte text; the toolkit's text is
 // Unicode, so a stored character set is checked and otherwise has no effect.
-#define T_CHARSETS(X)                                                                                            \
-  X(DEFAULT_CHARSET, 1)                                                                                          \
-  X(ANSI_CHARSET, 0) X(SYMBOL_CHARSET, 2) X(OEM_CHARSET, 255) X(EASTEUROPE_CHARSET, 238) X(RUSSIAN_CHARSET, 204) \
-      X(GREEK_CHARSET, 161) X(TURKISH_CHARSET, 162) X(BALTIC_CHARSET, 186)
+// clang-format off
+#define T_CHARSETS(X)          \
+  X(DEFAULT_CHARSET, 1)        \
+  X(ANSI_CHARSET, 0)           \
+  X(SYMBOL_CHARSET, 2)         \
+  X(OEM_CHARSET, 255)          \
+  X(EASTEUROPE_CHARSET, 238)   \
+  X(RUSSIAN_CHARSET, 204)      \
+  X(GREEK_CHARSET, 161)        \
+  X(TURKISH_CHARSET, 162)      \
+  X(BALTIC_CHARSET, 186)
+// clang-format on
 
 #define T_FONT_STYLES(X) X(fsBold, 0x1) X(fsItalic, 0x2) X(fsUnderline, 0x4) X(fsStrikeOut, 0x8)
 
