@@ -3,6 +3,12 @@
 #
 #   scripts/build.sh            everything: the programs, the tests and the benchmarks
 #   scripts/build.sh programs   Quorrin, Mabble and what they link, nothing else
+#   scripts/build.sh windows-tests
+#                               the portable pieces and their tests for 32-bit and
+#                               64-bit Windows, cross-compiled with mingw-w64 into
+#                               build-windows/i686 and build-windows/x86_64
+#                               (WINDOWS_BUILD_DIR names another parent folder);
+#                               scripts/windows-test.sh runs them under Wine
 #
 # Both build in the same folder with the same flags: after `programs`, a full
 # build adds the tests and benchmarks and compiles nothing of the programs
@@ -11,7 +17,10 @@
 # neither GoogleTest nor Google Benchmark; a full build switches them on. Either
 # builds every piece, also in a folder configured for fewer by hand
 # (-DQUORRIN_PIECES=engine), and refuses a folder configured for another
-# checkout (one copied with its build/).
+# checkout (one copied with its build/). The Windows builds need only
+# Debian's mingw-w64 compilers, CMake and GoogleTest's sources (scripts/deps.sh
+# windows, which this script does not run), and refuse a folder configured
+# for another target.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -20,11 +29,11 @@ cache=$build/CMakeCache.txt
 pieces="engine;platform;evaluator;blank"
 
 usage() {
-  echo "usage: $0 [programs]" >&2
+  echo "usage: $0 [programs | windows-tests]" >&2
 }
 mode=${1:-all}
 case "$mode" in
-  all | programs) ;;
+  all | programs | windows-tests) ;;
   *) usage; exit 2 ;;
 esac
 
@@ -58,7 +67,8 @@ compile() {
 
 # A cache made for another checkout (a copy made with `cp -a`, a checkout
 # moved) would have CMake build that checkout's sources in its own folder.
-if [ -f "$cache" ]; then
+check_made_here() { # check_made_here <the variable that names the folder>
+  local made_for made_in
   made_for=$(cached CMAKE_HOME_DIRECTORY)
   made_in=$(cached CMAKE_CACHEFILE_DIR)
   if [ -z "$made_for" ] || [ -z "$made_in" ] ||
@@ -67,9 +77,43 @@ if [ -f "$cache" ]; then
     echo "error: $build was configured for the sources in ${made_for:-(not named)}, built in" \
       "${made_in:-(not named)}, not for this checkout ($root): it was copied or moved with" \
       "its build folder, and CMake would build the other sources there. Remove it (rm -rf $build)," \
-      "or set BUILD_DIR to a folder of its own, and run this again." >&2
+      "or set $1 to a folder of its own, and run this again." >&2
     exit 1
   fi
+}
+
+# The Windows builds: one folder per architecture, each with its toolchain
+# file. CMake keeps the compiler a folder was first configured with, so a
+# folder configured for another target (Linux, the other architecture) is
+# refused rather than built for that one.
+if [ "$mode" = windows-tests ]; then
+  command -v cmake >/dev/null 2>&1 ||
+    { echo "error: cmake is not installed; the Windows builds need it: scripts/deps.sh windows installs it." >&2; exit 1; }
+  builds=${WINDOWS_BUILD_DIR:-$root/build-windows}
+  for arch in i686 x86_64; do
+    build=$builds/$arch
+    cache=$build/CMakeCache.txt
+    toolchain=$root/cmake/toolchains/$arch-w64-mingw32.cmake
+    if [ -f "$cache" ]; then
+      check_made_here WINDOWS_BUILD_DIR
+      made_with=$(cached CMAKE_TOOLCHAIN_FILE)
+      if [ -z "$made_with" ] || [ "$(realpath -m -- "$made_with")" != "$toolchain" ]; then
+        echo "error: $build was configured with the toolchain ${made_with:-(none: a Linux build)}," \
+          "not for $arch Windows ($toolchain), and CMake keeps a folder's compiler. Remove it" \
+          "(rm -rf $build), or set WINDOWS_BUILD_DIR to another folder, and run this again." >&2
+        exit 1
+      fi
+    fi
+    echo "Windows ($arch): building the portable pieces and their tests in $build"
+    configure -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DQUORRIN_BUILD_TESTS=ON -DQUORRIN_BUILD_BENCHMARKS=OFF
+    compile
+  done
+  exit 0
+fi
+
+if [ -f "$cache" ]; then
+  check_made_here BUILD_DIR
   if ! all_pieces; then
     echo "note: $build was configured for QUORRIN_PIECES=$(cached QUORRIN_PIECES); configuring it for every piece."
   fi

@@ -15,15 +15,21 @@
 #   scripts/format.sh      format
 #   scripts/debian13.sh    debian13 (on this machine; the commands it runs in the
 #                          Debian 13 tree ask for their own groups there)
+#   scripts/windows.sh     debian13 for its debootstrap (on this machine), and in
+#                          its own Debian tree windows and wine
+#   scripts/build.sh windows-tests and scripts/windows-test.sh install nothing:
+#                          they name the group that is missing
 #
 # Every name here exists on Debian 12 and on Debian 13 (no version is pinned
 # where Debian has a default package), but for those marked with a trailing
-# "?": those are installed where the release has them.
+# "?": those are installed where the release has them. A name qualified with
+# an architecture (wine32:i386) needs dpkg to have that architecture, which
+# this script never adds: only the Windows stage's own tree has it.
 set -euo pipefail
 
 usage() {
   echo "usage: $0 [--list] GROUP..." >&2
-  echo "groups: build programs desktop tests compositors package sanitizers fuzz format debian13" >&2
+  echo "groups: build programs desktop tests compositors package sanitizers fuzz format debian13 windows wine" >&2
 }
 
 # group <name>: the packages of one group, one word each.
@@ -74,8 +80,23 @@ group() {
     fuzz) echo clang libclang-rt-dev llvm ;;
     # Debian's clang-format, the one .clang-format is checked with.
     format) echo clang-format ;;
-    # A fresh Debian 13 system made with debootstrap.
+    # A fresh Debian system made with debootstrap: the Debian 13 stage's, and
+    # the Windows stage's.
     debian13) echo debootstrap ;;
+    # The Windows builds (scripts/build.sh windows-tests): Debian's mingw-w64
+    # cross compilers of the posix thread model (std::thread needs it), for
+    # 32-bit and 64-bit Windows, which bring their binutils and the Windows
+    # headers and libraries; GoogleTest's sources (not the Linux libraries of
+    # libgtest-dev), built with them for the tests.
+    windows) echo g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest cmake make ;;
+    # Wine, to run the Windows builds' tests (scripts/windows-test.sh): wine64
+    # for the 64-bit programs, wine32 of the i386 architecture for the 32-bit
+    # ones (without it Wine ends them at once, with status 0 and no word), and
+    # Wine's own fonts (fonts-wine, which libwine only recommends): windows'
+    # title bars and their buttons are drawn in its Tahoma and Marlett.
+    # Installed only in the Windows stage's own Debian tree, which adds the
+    # i386 architecture first (scripts/windows.sh).
+    wine) echo wine wine64 wine32:i386 fonts-wine ;;
     *) return 1 ;;
   esac
 }
@@ -141,6 +162,21 @@ if ((${#optional[@]})) && have_lists; then want_offered; fi
 if ((${#missing[@]} == 0 && ${#optional[@]} == 0)); then
   exit 0
 fi
+
+# A name of another architecture installs only where dpkg has that
+# architecture; adding one is the caller's decision, never this script's.
+for name in "${missing[@]}"; do
+  [[ $name == *:* ]] || continue
+  arch=${name##*:}
+  mapfile -t known < <(dpkg --print-architecture 2>/dev/null; dpkg --print-foreign-architectures 2>/dev/null)
+  if [[ " ${known[*]} " != *" $arch "* ]]; then
+    echo "error: $name is of the $arch architecture, which dpkg on this machine does not have, so apt" \
+      "cannot install it. The Windows stage adds it in a Debian tree of its own (scripts/windows.sh);" \
+      "to run the Windows tests on a machine of yours instead, add it there (dpkg --add-architecture" \
+      "$arch) and run this again." >&2
+    exit 1
+  fi
+done
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then

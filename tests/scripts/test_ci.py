@@ -1,14 +1,16 @@
 """.ci/run in a copy of its folders where every command it runs (scripts/deps.sh,
 scripts/format.sh, ./test, scripts/package.sh, scripts/sanitize.sh,
-scripts/fuzz.sh and scripts/debian13.sh) is a stand-in that notes it ran and,
-when asked, takes long or fails.
+scripts/fuzz.sh, and scripts/debian13.sh and scripts/windows.sh, which run
+beside the others) is a stand-in that notes it ran and, when asked, takes long
+or fails.
 
 Stopped by SIGTERM or SIGHUP to .ci/run, or by SIGINT to its process group as
 Ctrl+C sends it, while installing debootstrap, in the first stage or in a later
 one, CI must end within a few seconds with 143, 129 or 130, start no further
-stage, stop the Debian 13 stage beside it and leave no process of any stage
-running; a stage that ignores the signal is killed 10 s later. Run to its end,
-CI runs every stage and fails when any of them fails.
+stage, stop the Debian 13 and both Windows stages beside it and leave no process
+of any stage running; a stage that ignores the signal is killed 10 s later.
+Run to its end, CI runs every stage, shows the output of the stages beside the
+others after theirs, and fails when any of them fails.
 
 Usage: test_ci.py [--script PATH] [unittest options]
 """
@@ -35,7 +37,8 @@ STOP_SECONDS = 10
 READY_SECONDS = 30
 
 # The commands .ci/run runs, by the name their stand-ins note, in the order
-# it runs them (the Debian 13 stage starts beside the others, after deps.sh).
+# it runs them (the Debian 13 and Windows stages start beside the others, after
+# deps.sh).
 COMMANDS = {
     "deps": "scripts/deps.sh",
     "format": "scripts/format.sh",
@@ -59,18 +62,28 @@ fi
 [ "$CI_TEST_FAIL" != {name} ]
 """
 
-# Takes long whenever some stage does, and notes being stopped by SIGTERM, as
-# the real one cleans up after itself then.
-DEBIAN13_STUB = """#!/bin/bash
-echo "$$" >>"$CI_TEST_MARKS/debian13.ran"
-echo "stand-in debian13 ran"
+# The stages beside the others, by their names in CI: the name their stand-in
+# notes (the script's, and the Debian release the Windows stage is asked for).
+BESIDE = {
+    "debian13": "debian13",
+    "windows": "windows",
+    "windows-debian12": "windows-bookworm",
+}
+BESIDE_SCRIPTS = ["scripts/debian13.sh", "scripts/windows.sh"]
+
+# A stage beside the others: takes long whenever some stage does, and notes
+# being stopped by SIGTERM, as the real ones clean up after themselves then.
+BESIDE_STUB = """#!/bin/bash
+name=$(basename "$0" .sh)${{WINDOWS_SUITE:+-$WINDOWS_SUITE}}
+echo "$$" >>"$CI_TEST_MARKS/$name.ran"
+echo "stand-in $name ran"
 if [ -n "$CI_TEST_LONG" ]; then
-  trap 'touch "$CI_TEST_MARKS/debian13.stopped"; kill "$child"; exit 143' TERM
+  trap 'touch "$CI_TEST_MARKS/$name.stopped"; kill "$child"; exit 143' TERM
   sleep 600 &
   child=$!
   wait "$child"
 fi
-[ "$CI_TEST_FAIL" != debian13 ]
+[ "$CI_TEST_FAIL" != "$name" ]
 """
 
 
@@ -126,7 +139,8 @@ class CiRun(unittest.TestCase):
         shutil.copy2(SCRIPT, os.path.join(self.tree, ".ci", "run"))
         for name, path in COMMANDS.items():
             write_executable(os.path.join(self.tree, path), STAGE_STUB.format(name=name))
-        write_executable(os.path.join(self.tree, "scripts", "debian13.sh"), DEBIAN13_STUB)
+        for path in BESIDE_SCRIPTS:
+            write_executable(os.path.join(self.tree, path), BESIDE_STUB.format())
         self.marks = os.path.join(self.case, "marks")
         self.temp = os.path.join(self.case, "tmp")
         self.mark = f"CI_TEST_RUN={uuid.uuid4().hex}"
@@ -184,9 +198,10 @@ class CiRun(unittest.TestCase):
                 with self.subTest(stage=where, signal=signal_name):
                     proc = self.start(long=where)
                     try:
-                        # The stage's two sleeps, and the Debian 13 stage's once it has started.
+                        # The stage's two sleeps, and one of each stage beside once they have started.
                         beside = where != "deps"
-                        wait_for(self.sleeping(2 + beside), READY_SECONDS, f"the {where} stand-in waiting", proc)
+                        wait_for(self.sleeping(2 + beside * len(BESIDE)), READY_SECONDS,
+                                 f"the {where} stand-in waiting", proc)
                         if signal_name == "SIGINT":
                             os.killpg(proc.pid, signal.SIGINT)  # as Ctrl+C does
                         else:
@@ -201,12 +216,13 @@ class CiRun(unittest.TestCase):
                         self.assertIn(f"stopped by {signal_name}", output)
                         for later in names[names.index(where) + 1:]:
                             self.assertFalse(self.ran(later), f"{later} ran after CI was stopped:\n{output}")
-                        if beside:
-                            self.assertTrue(os.path.exists(os.path.join(self.marks, "debian13.stopped")),
-                                            "the Debian 13 stage was not stopped by SIGTERM:\n" + output)
-                        else:
-                            self.assertFalse(self.ran("debian13"), "the Debian 13 stage started:\n" + output)
-                        self.assertEqual(os.listdir(self.temp), [], "the Debian 13 stage's log is left")
+                        for name, noted in BESIDE.items():
+                            if beside:
+                                self.assertTrue(os.path.exists(os.path.join(self.marks, f"{noted}.stopped")),
+                                                f"the {name} stage was not stopped by SIGTERM:\n" + output)
+                            else:
+                                self.assertFalse(self.ran(noted), f"the {name} stage started:\n" + output)
+                        self.assertEqual(os.listdir(self.temp), [], "a log of a stage beside is left")
                     finally:
                         if proc.poll() is None:
                             os.killpg(proc.pid, signal.SIGKILL)
@@ -216,7 +232,7 @@ class CiRun(unittest.TestCase):
     def test_a_stage_that_ignores_the_signal_is_killed(self):
         proc = self.start(long="format", deaf=True)
         try:
-            wait_for(self.sleeping(3), READY_SECONDS, "the format stand-in waiting", proc)
+            wait_for(self.sleeping(2 + len(BESIDE)), READY_SECONDS, "the format stand-in waiting", proc)
             proc.send_signal(signal.SIGTERM)
             # 10 s for the stage to end, then it is killed.
             returned = self.finish(proc, 2 * STOP_SECONDS)
@@ -225,7 +241,8 @@ class CiRun(unittest.TestCase):
             self.assertEqual(returned, 143, output)
             self.assertRegex(output, r"warning: processes [0-9 ]+ of the format stage had not ended 10 s "
                                      r"after SIGTERM; killing them")
-            self.assertTrue(os.path.exists(os.path.join(self.marks, "debian13.stopped")), output)
+            for noted in BESIDE.values():
+                self.assertTrue(os.path.exists(os.path.join(self.marks, f"{noted}.stopped")), output)
         finally:
             if proc.poll() is None:
                 os.killpg(proc.pid, signal.SIGKILL)
@@ -238,7 +255,9 @@ class CiRun(unittest.TestCase):
             "format": (1, "CI failed: format;"),
             "package": (1, "CI failed: package;"),
             "debian13": (1, "CI failed: debian13;"),
-            "deps": (1, "CI failed: debian13;"),
+            "windows": (1, "CI failed: windows;"),
+            "windows-bookworm": (1, "CI failed: windows-debian12;"),
+            "deps": (1, "CI failed: debian13 windows windows-debian12;"),
         }
         for fail, (status, said) in cases.items():
             with self.subTest(failing=fail or "none"):
@@ -250,13 +269,19 @@ class CiRun(unittest.TestCase):
                 for name in COMMANDS:
                     self.assertTrue(self.ran(name), f"{name} did not run:\n{output}")
                 if fail == "deps":
-                    self.assertFalse(self.ran("debian13"))
-                    self.assertIn("debootstrap could not be installed", output)
+                    for name, noted in BESIDE.items():
+                        self.assertFalse(self.ran(noted))
+                        self.assertIn(f"debootstrap could not be installed; the {name} stage cannot run", output)
                 else:
-                    # The Debian 13 stage's output, shown after the other stages'.
-                    self.assertRegex(output, r"=== CI stage fuzz: passed[^\n]*\n"
-                                             r"=== CI stage: debian13 [^\n]*\nstand-in debian13 ran\n")
-                self.assertEqual(os.listdir(self.temp), [], "the Debian 13 stage's log is left")
+                    # The output of the stages beside, each after the stages in turn and after the
+                    # one before it, with its verdict.
+                    expected = r"=== CI stage fuzz: passed[^\n]*\n"
+                    for name, noted in BESIDE.items():
+                        verdict = "FAILED after" if noted == fail else "passed in"
+                        expected += (rf"=== CI stage: {name} [^\n]*\nstand-in {noted} ran\n"
+                                     rf"=== CI stage {name}: {verdict} [0-9]+ s\n")
+                    self.assertRegex(output, expected)
+                self.assertEqual(os.listdir(self.temp), [], "a log of a stage beside is left")
 
 
 def main() -> None:

@@ -12,6 +12,9 @@ link or by a path that mountinfo escapes (a space, tab or backslash before a
 digit), with a file system someone else mounted in it, must be unmounted before
 the tree is removed, never emptied by the removal. A tree inside the project is
 refused. A tracked file missing from the disk is named and the copy goes on.
+The Debian 13 and the Windows stages (scripts/windows.sh, on the same
+scripts/debian-tree.sh) make their release's tree and run every one of their
+steps there, even after one failed, naming the ones that failed.
 
 Usage: test_debian13.py [--script PATH] [unittest options]
 Skips (exit status 77) when not root or when this machine cannot mount, chroot
@@ -49,6 +52,7 @@ READY_SECONDS = 30
 FAKE_DEBOOTSTRAP = """#!/bin/bash
 set -eu
 target=${@: -2:1}
+echo "$@" >"$FAKE_MARKS/debootstrap-arguments"
 cp -a "$FAKE_TEMPLATE/." "$target/"
 touch "$FAKE_MARKS/made"
 if [ -n "${FAKE_FAIL:-}" ]; then
@@ -238,6 +242,9 @@ class Debian13Script(unittest.TestCase):
         project = os.path.join(self.case, "project")
         os.makedirs(os.path.join(project, "scripts"))
         shutil.copy2(SCRIPT, os.path.join(project, "scripts", "debian13.sh"))
+        # What it runs: the script every Debian tree is made, used and removed by.
+        for name in ("debian-tree.sh", "windows.sh"):
+            shutil.copy2(os.path.join(os.path.dirname(SCRIPT), name), os.path.join(project, "scripts", name))
         write_executable(os.path.join(project, "scripts", "deps.sh"), DEPS_STUB)
         for name in files:
             with open(os.path.join(project, name), "w", encoding="utf-8") as f:
@@ -247,17 +254,18 @@ class Debian13Script(unittest.TestCase):
         return project
 
     def start(self, tree_spelling: str, command: list[str], cwd: str | None = None,
-              setup: str = "", **extra: str) -> subprocess.Popen:
+              setup: str = "", script: str = "debian13.sh", settings: str = "DEBIAN13",
+              **extra: str) -> subprocess.Popen:
         env = dict(os.environ)
-        env.update(DEBIAN13_DIR=tree_spelling, DEBIAN13_DEBOOTSTRAP=self.fake_debootstrap,
-                   DEBIAN13_MIRROR="http://deb.invalid/debian", DEBIAN13_SETUP=setup,
+        env.update({f"{settings}_DIR": tree_spelling, f"{settings}_DEBOOTSTRAP": self.fake_debootstrap,
+                    f"{settings}_MIRROR": "http://deb.invalid/debian", f"{settings}_SETUP": setup},
                    FAKE_TEMPLATE=self.template, FAKE_MARKS=self.marks, REAL_TAR=shutil.which("tar"))
         env.update(extra)
         name, value = self.mark.split("=")
         env[name] = value
         self.output = os.path.join(self.case, "output")
         with open(self.output, "wb") as out:
-            return subprocess.Popen([os.path.join(self.project, "scripts", "debian13.sh"), *command],
+            return subprocess.Popen([os.path.join(self.project, "scripts", script), *command],
                                     cwd=cwd or self.case, env=env, stdout=out, stderr=subprocess.STDOUT,
                                     stdin=subprocess.DEVNULL, start_new_session=True)
 
@@ -461,6 +469,60 @@ class Debian13Script(unittest.TestCase):
                         self.assertIn(words, output)
                 finally:
                     self.tidy(proc, tree)
+
+    def write_steps(self, steps: dict[str, int]) -> None:
+        """Stand-ins for the stage's steps in the project: each notes its
+        arguments and ends with the status given."""
+        for path, status in steps.items():
+            target = os.path.join(self.project, path)
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            write_executable(target, f'#!/bin/bash\necho "step {path} ran with ($*)"\nexit {status}\n')
+        subprocess.run(["git", "-C", self.project, "add", "."], check=True)
+
+    def test_every_step_runs_and_a_failure_is_named(self):
+        """Without a command, a stage runs its steps in turn in the tree, every one
+        even after a failure, and its last line names the steps that failed."""
+        # script, its settings, what debootstrap is to make, its steps: (path, arguments)
+        stages = {
+            "Debian 13": ("debian13.sh", "DEBIAN13", {}, "trixie",
+                          [("scripts/format.sh", ""), ("test", ""), ("scripts/package.sh", "")]),
+            "Windows": ("windows.sh", "WINDOWS", {}, "trixie",
+                        [("scripts/build.sh", "windows-tests"), ("scripts/windows-test.sh", "")]),
+            "Windows on Debian 12": ("windows.sh", "WINDOWS", dict(WINDOWS_SUITE="bookworm"), "bookworm",
+                                     [("scripts/build.sh", "windows-tests"), ("scripts/windows-test.sh", "")]),
+        }
+        for stage, (script, settings, extra, suite, steps) in stages.items():
+            for failing in (None, steps[0][0]):
+                with self.subTest(stage=stage, failing=failing):
+                    self.write_steps({path: 3 if path == failing else 0 for path, _ in steps})
+                    tree = os.path.join(self.case, "tree")
+                    proc = self.start(tree, [], script=script, settings=settings, **extra)
+                    try:
+                        returned = self.finish(proc, READY_SECONDS)
+                        output = self.read_output()
+                        self.assert_nothing_left(tree)
+                        with open(os.path.join(self.marks, "debootstrap-arguments"), encoding="utf-8") as f:
+                            self.assertIn(f" {suite} ", f.read())
+                        ran = re.findall(r"^step (\S+) ran with \((.*)\)$", output, re.MULTILINE)
+                        self.assertEqual(ran, steps, output)
+                        last = output.rstrip().splitlines()[-1]
+                        if failing:
+                            self.assertEqual(returned, 1, output)
+                            self.assertRegex(last, r": FAILED: \S+$")
+                        else:
+                            self.assertEqual(returned, 0, output)
+                            self.assertIn("every step passed", last)
+                    finally:
+                        self.tidy(proc, tree)
+
+    def test_windows_refuses_an_unknown_release(self):
+        tree = os.path.join(self.case, "tree")
+        proc = self.start(tree, ["true"], script="windows.sh", settings="WINDOWS", WINDOWS_SUITE="sid")
+        returned = self.finish(proc, READY_SECONDS)
+        output = self.read_output()
+        self.assertEqual(returned, 2, output)
+        self.assertIn("WINDOWS_SUITE=sid is neither trixie", output)
+        self.assertFalse(os.path.lexists(tree), "a tree was made for a release the stage does not know")
 
     def test_a_command_in_the_tree_can_catch_ctrl_c(self):
         """Commands started in the background by bash ignore SIGINT from the start,

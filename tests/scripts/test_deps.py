@@ -9,6 +9,9 @@ its own through APT_CONFIG. Nothing is installed, nothing fetched.
   without root or sudo is not stopped for it.
 - apt-get, run as root or through a sudo that resets the environment as sudo
   does by default, gets DEBIAN_FRONTEND=noninteractive.
+- A name of another architecture (wine32:i386) that dpkg does not have is
+  refused, saying how to add it, and nothing is installed; where dpkg has it,
+  it is installed with the rest.
 
 Usage: test_deps.py [--root CHECKOUT] [unittest options]
 """
@@ -63,6 +66,17 @@ printf 'install ok installed'
 """
 
 
+# dpkg --print-architecture and --print-foreign-architectures, of a machine
+# with the foreign architectures named.
+FAKE_DPKG = """#!/bin/bash
+case "$1" in
+  --print-architecture) echo amd64 ;;
+  --print-foreign-architectures) for arch in {foreign}; do echo "$arch"; done ;;
+  *) exit 2 ;;
+esac
+"""
+
+
 def paragraph(name: str) -> str:
     return (f"Package: {name}\nVersion: 1.0-1\nArchitecture: all\nMaintainer: Nobody <nobody@example.org>\n"
             f"Filename: pool/main/{name}_1.0-1_all.deb\nSize: 1000\nDescription: {name}\n\n")
@@ -101,12 +115,14 @@ class DepsScript(unittest.TestCase):
         with lzma.open(os.path.join(self.lists, "two.invalid" + stem + ".xz"), "wt", encoding="utf-8") as f:
             f.write("".join(paragraph(name) for name in offered))
 
-    def run_deps(self, groups: list[str], *, uid: int, sudo: bool, missing: list[str]) -> subprocess.CompletedProcess:
+    def run_deps(self, groups: list[str], *, uid: int, sudo: bool, missing: list[str],
+                 foreign: list[str] | None = None) -> subprocess.CompletedProcess:
         bin_folder = os.path.join(self.work, "bin")
         stubs = {
             "apt-get": FAKE_APT_GET.format(real=shutil.which("apt-get"), log=self.log),
             "id": FAKE_ID.format(uid=uid),
             "dpkg-query": FAKE_DPKG_QUERY.format(missing=" ".join(missing) or "''"),
+            "dpkg": FAKE_DPKG.format(foreign=" ".join(foreign or [])),
         }
         if sudo:
             stubs["sudo"] = FAKE_SUDO.format(env=os.path.realpath(shutil.which("env")))
@@ -172,6 +188,24 @@ class DepsScript(unittest.TestCase):
                 self.assertEqual(frontend, "noninteractive", f"apt-get {args} ran with DEBIAN_FRONTEND {frontend}")
                 self.assertIn("--no-install-recommends", args)
                 self.assertTrue(args.endswith(" g++"), args)
+
+    def test_a_foreign_architecture_is_never_added(self):
+        # (case, dpkg's foreign architectures, exit code)
+        cases = [("without i386", [], 1), ("with i386", ["i386"], 0)]
+        for label, foreign, code in cases:
+            with self.subTest(label):
+                self.make_machine()
+                result = self.run_deps(["wine"], uid=0, sudo=False, missing=["wine", "wine32:i386"],
+                                       foreign=foreign)
+                self.assertEqual(result.returncode, code, result.stdout + result.stderr)
+                calls = self.apt_get_calls()
+                if code:
+                    self.assertIn("wine32:i386 is of the i386 architecture", result.stderr)
+                    self.assertIn("dpkg --add-architecture i386", result.stderr)
+                    self.assertEqual(calls, [], "apt-get ran for a package it cannot install")
+                else:
+                    self.assertEqual([args.split()[0] for _, _, args in calls], ["update", "install"], calls)
+                    self.assertTrue(calls[1][2].endswith(" wine wine32:i386"), calls[1][2])
 
 
 if __name__ == "__main__":

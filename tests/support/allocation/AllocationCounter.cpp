@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(_WIN32)
+#include <malloc.h>
+#endif
+
 namespace testsupport::detail {
 constinit thread_local std::int64_t allocationsOnThisThread = 0;
 }  // namespace testsupport::detail
@@ -23,9 +27,23 @@ void* allocate(std::size_t size) noexcept {
 void* allocate(std::size_t size, std::align_val_t alignment) noexcept {
   ++testsupport::detail::allocationsOnThisThread;
   const auto align = static_cast<std::size_t>(alignment);
+#if defined(_WIN32)
+  // Windows' C library has no aligned_alloc: its aligned blocks come from
+  // _aligned_malloc and go back through _aligned_free (freeAligned).
+  return _aligned_malloc(size == 0 ? 1 : size, align);
+#else
   // aligned_alloc takes whole multiples of the alignment only.
   const std::size_t rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
   return std::aligned_alloc(align, rounded);
+#endif
+}
+// Frees a block of the aligned forms.
+void freeAligned(void* p) noexcept {
+#if defined(_WIN32)
+  _aligned_free(p);
+#else
+  std::free(p);
+#endif
 }
 template <class... Alignment>
 void* allocateOrThrow(std::size_t size, Alignment... alignment) {
@@ -55,12 +73,12 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { freeAligned(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { freeAligned(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { freeAligned(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { freeAligned(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { freeAligned(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { freeAligned(p); }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif

@@ -118,14 +118,13 @@ struct ValueType<R (C::*)() const> {
   using Type = std::remove_cvref_t<R>;
 };
 
+// (Fenced: clang-format 14 and 19 lay out requires-expressions differently.)
+// clang-format off
 template <class T>
-constexpr bool isEnumeration = std::is_enum_v<T>&& requires {
-  Enumeration<T>::keys;
-};
+constexpr bool isEnumeration = std::is_enum_v<T> && requires { Enumeration<T>::keys; };
 template <class T>
-constexpr bool isSet = requires {
-  typename SetOf<T>::Element;
-};
+constexpr bool isSet = requires { typename SetOf<T>::Element; };
+// clang-format on
 
 template <class T>
 constexpr Kind KindOf() {
