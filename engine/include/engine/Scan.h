@@ -9,7 +9,8 @@
 // one place at a time; a longer one with vectors, in blocks of whole 64-byte lines:
 //
 //   sse2    8 places a vector, four vectors (32 places) a block; x86-64's baseline,
-//           plain C++ elsewhere
+//           plain C++ elsewhere (32-bit x86 built for i686, as the Windows build is,
+//           does not assume SSE2)
 //   avx2    16 places a vector, four vectors (64 places) a block
 //   avx512  32 places a vector, two vectors (64 places) a block (AVX-512F and
 //           AVX-512BW); with 128 places a block, the lists of 300 or so places that
@@ -25,13 +26,15 @@
 // (gnu::target), so the program as a whole stays built for the baseline. The run is a
 // template over the version (Run::accept<Scan>), so each of its instantiations calls
 // its own long scan directly; accept() picks the instantiation once per call, and the
-// version once per process: the widest the processor supports (chosenScan).
+// version once per process: the widest the processor supports (chosenScan). On 32-bit
+// x86 too the wider versions are there, each enabled for its function alone, and
+// chosen by the same test of the processor.
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define ENGINE_SCAN_AVX 1
 #elif defined(__SSE2__)
@@ -157,10 +160,21 @@ struct Avx512 {
     const __m512i key = _mm512_set1_epi16(static_cast<short>(x));
     for (;; live += 64) {
       const auto* block = reinterpret_cast<const __m512i*>(live);
+#if defined(__x86_64__)
       const std::uint64_t m0 = _mm512_cmpeq_epi16_mask(_mm512_loadu_si512(block), key);
       const std::uint64_t m1 = _mm512_cmpeq_epi16_mask(_mm512_loadu_si512(block + 1), key);
       const std::uint64_t hits = m0 | m1 << 32;  // one bit a place
       if (hits != 0) return end - live >= 64 || live + __builtin_ctzll(hits) != end;
+#else
+      // 32-bit x86 keeps the two halves' masks apart, one bit a place each. Joined into
+      // one 64-bit value, GCC 12 (i686) stored the first mask's 32 bits into a 64-bit
+      // stack slot and read the other half of the slot unwritten: places were found
+      // that were not in the list.
+      const std::uint32_t m0 = _cvtmask32_u32(_mm512_cmpeq_epi16_mask(_mm512_loadu_si512(block), key));
+      const std::uint32_t m1 = _cvtmask32_u32(_mm512_cmpeq_epi16_mask(_mm512_loadu_si512(block + 1), key));
+      if ((m0 | m1) != 0)
+        return end - live >= 64 || live + (m0 != 0 ? __builtin_ctz(m0) : 32 + __builtin_ctz(m1)) != end;
+#endif
     }
   }
 };
