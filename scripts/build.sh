@@ -3,6 +3,10 @@
 #
 #   scripts/build.sh            everything: the programs, the tests and the benchmarks
 #   scripts/build.sh programs   Quorrin, Mabble and what they link, nothing else
+#   scripts/build.sh windows    Quorrin.exe and Mabble.exe for 32-bit and 64-bit
+#                               Windows with mingw-w64, into build-windows/i686/
+#                               and build-windows/x86_64/, with their tests
+#                               (run under Wine: tests/windows/run.sh)
 #
 # Both build in the same folder with the same flags: after `programs`, a full
 # build adds the tests and benchmarks and compiles nothing of the programs
@@ -20,11 +24,14 @@ cache=$build/CMakeCache.txt
 pieces="engine;platform;evaluator;blank"
 
 usage() {
-  echo "usage: $0 [programs]" >&2
+  echo "usage: $0 [programs | windows]" >&2
 }
 mode=${1:-all}
 case "$mode" in
   all | programs) ;;
+  windows)
+    exec "$root/scripts/build-windows.sh"
+    ;;
   *) usage; exit 2 ;;
 esac
 

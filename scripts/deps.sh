@@ -15,6 +15,7 @@
 #   scripts/format.sh      format
 #   scripts/debian13.sh    debian13 (on this machine; the commands it runs in the
 #                          Debian 13 tree ask for their own groups there)
+#   scripts/build.sh windows   windows
 #
 # Every name here exists on Debian 12 and on Debian 13 (no version is pinned
 # where Debian has a default package), but for those marked with a trailing
@@ -23,7 +24,7 @@ set -euo pipefail
 
 usage() {
   echo "usage: $0 [--list] GROUP..." >&2
-  echo "groups: build programs desktop tests compositors package sanitizers fuzz format debian13" >&2
+  echo "groups: build programs desktop tests compositors package sanitizers fuzz format debian13 windows" >&2
 }
 
 # group <name>: the packages of one group, one word each.
@@ -76,6 +77,14 @@ group() {
     format) echo clang-format ;;
     # A fresh Debian 13 system made with debootstrap.
     debian13) echo debootstrap ;;
+    # The Windows programs, cross-built: mingw-w64's compilers of the posix
+    # thread model for 32-bit and 64-bit Windows (with binutils' windres for
+    # the resources), CMake, rsvg-convert and icotool for the icon; a Debian
+    # tree of its own for Wine (tests/windows/wine-tree.sh) needs debootstrap.
+    windows)
+      echo g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 \
+        cmake make librsvg2-bin icoutils debootstrap
+      ;;
     *) return 1 ;;
   esac
 }

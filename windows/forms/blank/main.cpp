@@ -1,0 +1,13 @@
+// Mabble: opens its one empty window and ends when it is closed.
+
+#include "TForm1.h"
+
+TForm1* Form1 = nullptr;
+
+int main(int argc, char** argv) {
+  return RunProgram(argc, argv, [] {
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    Application->Run();
+  });
+}
