@@ -79,11 +79,12 @@ group() {
     debian13) echo debootstrap ;;
     # The Windows programs, cross-built: mingw-w64's compilers of the posix
     # thread model for 32-bit and 64-bit Windows (with binutils' windres for
-    # the resources), CMake, rsvg-convert and icotool for the icon; a Debian
+    # the resources), CMake, rsvg-convert and icotool for the icon, GoogleTest's
+    # sources for the unit tests built with them; a Debian
     # tree of its own for Wine (tests/windows/wine-tree.sh) needs debootstrap.
     windows)
       echo g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 \
-        cmake make librsvg2-bin icoutils debootstrap
+        cmake make librsvg2-bin icoutils googletest debootstrap
       ;;
     *) return 1 ;;
   esac

@@ -26,8 +26,18 @@ double DensityOf(HWND hwnd) {
 
 }  // namespace
 
-FormWindow::FormWindow(TForm& form, Services& services) : form_(form), services_(services) {
-  const std::string name = form.ClassName();
+FormWindow::FormWindow(TForm& form, Services& services) : form_(form), services_(services) {}
+
+HWND FormWindow::Handle() const {
+  if (!hwnd_) const_cast<FormWindow*>(this)->CreateHandle();
+  return hwnd_;
+}
+
+void FormWindow::CreateHandle() {
+  // Made when first needed rather than with the peer: the peer is made while
+  // TForm is constructed, when the form's class is not yet the derived one
+  // whose name the window class bears.
+  const std::string name = form_.ClassName();
   const std::wstring windowClass(name.begin(), name.end());
   if (!services_.RegisterFormClass(windowClass, WindowProc))
     throw std::runtime_error("The window class " + name + " could not be registered (Windows error " +
@@ -35,9 +45,9 @@ FormWindow::FormWindow(TForm& form, Services& services) : form_(form), services_
                              "); Windows may be short of resources: close other programs and start this one again.");
   // Owned by the application window, which holds the taskbar button; the
   // scroll bars show only when the controls need them.
-  hwnd_ =
-      CreateWindowExW(0, windowClass.c_str(), L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
-                      CW_USEDEFAULT, CW_USEDEFAULT, services_.ApplicationWindow(), nullptr, services_.Instance(), this);
+  CreateWindowExW(0, windowClass.c_str(), Wide(caption_).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, services_.ApplicationWindow(), nullptr,
+                  services_.Instance(), this);
   if (!hwnd_)
     throw std::runtime_error("The window of " + name + " could not be made (Windows error " +
                              std::to_string(GetLastError()) +
@@ -62,7 +72,8 @@ FormWindow* FormWindow::Containing(HWND hwnd) {
 }
 
 void FormWindow::SetCaption(const std::u16string& caption) {
-  if (hwnd_) SetWindowTextW(hwnd_, Wide(caption).c_str());
+  caption_ = caption;
+  SetWindowTextW(Handle(), Wide(caption_).c_str());
 }
 
 void FormWindow::SetColor(TColor color) {
@@ -70,7 +81,10 @@ void FormWindow::SetColor(TColor color) {
   if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-void FormWindow::PrepareForControls() { prepared_ = true; }
+void FormWindow::PrepareForControls() {
+  prepared_ = true;
+  Handle();
+}
 
 void FormWindow::SetFont(const TFont& font, double scale) {
   font_ = MakeFont(font, scale);
@@ -82,7 +96,7 @@ void FormWindow::SetFont(const TFont& font, double scale) {
   }
 }
 
-double FormWindow::ScreenDensity() const { return DensityOf(hwnd_); }
+double FormWindow::ScreenDensity() const { return DensityOf(Handle()); }
 
 int FormWindow::TextHeight() const { return CellHeightOf(font_.Get()); }
 
@@ -94,7 +108,7 @@ void FormWindow::SetTabOrder(const std::vector<backend::ControlPeer*>& order) {
 }
 
 void FormWindow::PlaceAt(const Rect& outer) {
-  if (!hwnd_) return;
+  Handle();
   // The stored bounds are the outer ones, frame and title bar included, as
   // Windows places a window.
   SetWindowPos(hwnd_, nullptr, outer.Left(), outer.Top(), std::max(0, outer.Width()), std::max(0, outer.Height()),
@@ -103,13 +117,13 @@ void FormWindow::PlaceAt(const Rect& outer) {
 }
 
 void FormWindow::Show(const std::u16string&) {
-  if (!hwnd_) return;
+  Handle();
   shown_ = true;
   ShowWindow(hwnd_, SW_SHOW);
 }
 
 void FormWindow::ShowAtStart(rules::StartState state) {
-  if (!hwnd_) return;
+  Handle();
   shown_ = true;
   switch (state) {
     case rules::StartState::Maximized:
@@ -334,10 +348,10 @@ LRESULT CALLBACK FormWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
   }
   auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-  return self->Handle(message, wParam, lParam);
+  return self->HandleMessage(message, wParam, lParam);
 }
 
-LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ERASEBKGND: {
       RECT client{};

@@ -156,7 +156,8 @@ public:
   void Close() override;
   bool IsVisible() const override { return shown_; }
 
-  HWND Handle() const { return hwnd_; }
+  // The window, made when first asked for.
+  HWND Handle() const;
   TForm& Core() const { return form_; }
   HFONT FormFont() const { return font_.Get(); }
   TColor FormTextColor() const { return fontColor_; }
@@ -185,7 +186,8 @@ public:
 
 private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void CreateHandle();
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void Paint();
   void UpdateScrollBars();
   void Scroll(int bar, int request);
@@ -196,6 +198,7 @@ private:
   TForm& form_;
   Services& services_;
   HWND hwnd_ = nullptr;
+  std::u16string caption_;
   TColor color_ = Graphics::clBtnFace;
   Font font_;
   TColor fontColor_ = Graphics::clWindowText;
