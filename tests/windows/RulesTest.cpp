@@ -57,11 +57,17 @@ TEST(TabOrder, CyclesBothWaysAndEntersFromOutside) {
     std::optional<std::size_t> expected;
   };
   const std::vector<Case> cases{
-      {3, 0, false, 1}, {3, 1, false, 2}, {3, 2, false, 0},  // Edit1 -> Edit2 -> Button1 -> Edit1
-      {3, 0, true, 2},  {3, 2, true, 1},  {3, 1, true, 0},   // and back
-      {3, std::nullopt, false, 0}, {3, std::nullopt, true, 2},
-      {3, 7, false, 0},                                      // a focus outside the list
-      {1, 0, false, 0}, {1, 0, true, 0},
+      {3, 0, false, 1},
+      {3, 1, false, 2},
+      {3, 2, false, 0},  // Edit1 -> Edit2 -> Button1 -> Edit1
+      {3, 0, true, 2},
+      {3, 2, true, 1},
+      {3, 1, true, 0},  // and back
+      {3, std::nullopt, false, 0},
+      {3, std::nullopt, true, 2},
+      {3, 7, false, 0},  // a focus outside the list
+      {1, 0, false, 0},
+      {1, 0, true, 0},
       {0, std::nullopt, false, std::nullopt},
   };
   for (const Case& c : cases)
@@ -82,7 +88,7 @@ TEST(FontHeight, KeepsTheStoredMeaningAndNeverAsksForTheDefaultSize) {
   EXPECT_EQ(LogicalFontHeight(13, 1.0), 13);    // cell height
   EXPECT_EQ(LogicalFontHeight(-11, 1.5), -17);  // 16.5 rounds away from zero
   EXPECT_EQ(LogicalFontHeight(-11, 2.0), -22);
-  EXPECT_EQ(LogicalFontHeight(-1, 0.1), -1);    // never 0, GDI's "default"
+  EXPECT_EQ(LogicalFontHeight(-1, 0.1), -1);  // never 0, GDI's "default"
   EXPECT_EQ(LogicalFontHeight(1000, 10.0), geometry::largestFontPixels);
   EXPECT_EQ(LogicalFontHeight(-1000, 10.0), -geometry::largestFontPixels);
 }

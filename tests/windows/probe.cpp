@@ -13,12 +13,14 @@
 //   probe press-ok             clicks OK in the first message box
 //   probe icon CLASS           the sizes of the icons of the first window of CLASS
 //   probe resize CLASS W H     gives the first window of CLASS that outer size
+//   probe launch SHOW PATH     starts PATH with the show command SHOW, waits for
+//                              it and ends with its exit code
 
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
 #include <oleacc.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -29,8 +31,8 @@ namespace {
 
 std::string Utf8(const std::wstring& text) {
   if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                       nullptr);
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
   return out;
@@ -56,7 +58,8 @@ std::string Json(const std::wstring& text) {
 std::wstring TextOf(HWND hwnd) {
   const LRESULT length = SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const LRESULT copied = SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(length + 1), reinterpret_cast<LPARAM>(text.data()));
+  const LRESULT copied =
+      SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(length + 1), reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<std::size_t>(copied));
   return text;
 }
@@ -123,17 +126,17 @@ void Windows(const std::wstring& windowClass) {
     HWND owner = GetWindow(hwnd, GW_OWNER);
     const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
     const LONG_PTR exStyle = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
-    std::printf("%s{\"caption\": %s, \"owner_class\": %s, \"owner_caption\": %s, \"owner_visible\": %s, "
-                "\"owner_iconic\": %s, \"outer\": %s, \"client\": %s, \"visible\": %s, \"iconic\": %s, "
-                "\"zoomed\": %s, \"style\": %lld, \"exstyle\": %lld, \"hscroll\": %s, \"vscroll\": %s, "
-                "\"foreground\": %s, \"children\": [",
-                firstWindow ? "" : ", ", Json(TextOf(hwnd)).c_str(), Json(owner ? ClassOf(owner) : L"").c_str(),
-                Json(owner ? TextOf(owner) : L"").c_str(), owner && IsWindowVisible(owner) ? "true" : "false",
-                owner && IsIconic(owner) ? "true" : "false", RectJson(outer).c_str(), RectJson(client).c_str(),
-                IsWindowVisible(hwnd) ? "true" : "false", IsIconic(hwnd) ? "true" : "false",
-                IsZoomed(hwnd) ? "true" : "false", static_cast<long long>(style), static_cast<long long>(exStyle),
-                (style & WS_HSCROLL) ? "true" : "false", (style & WS_VSCROLL) ? "true" : "false",
-                GetForegroundWindow() == hwnd ? "true" : "false");
+    std::printf(
+        "%s{\"caption\": %s, \"owner_class\": %s, \"owner_caption\": %s, \"owner_visible\": %s, "
+        "\"owner_iconic\": %s, \"outer\": %s, \"client\": %s, \"visible\": %s, \"iconic\": %s, "
+        "\"zoomed\": %s, \"style\": %lld, \"exstyle\": %lld, \"hscroll\": %s, \"vscroll\": %s, "
+        "\"foreground\": %s, \"children\": [",
+        firstWindow ? "" : ", ", Json(TextOf(hwnd)).c_str(), Json(owner ? ClassOf(owner) : L"").c_str(),
+        Json(owner ? TextOf(owner) : L"").c_str(), owner && IsWindowVisible(owner) ? "true" : "false",
+        owner && IsIconic(owner) ? "true" : "false", RectJson(outer).c_str(), RectJson(client).c_str(),
+        IsWindowVisible(hwnd) ? "true" : "false", IsIconic(hwnd) ? "true" : "false", IsZoomed(hwnd) ? "true" : "false",
+        static_cast<long long>(style), static_cast<long long>(exStyle), (style & WS_HSCROLL) ? "true" : "false",
+        (style & WS_VSCROLL) ? "true" : "false", GetForegroundWindow() == hwnd ? "true" : "false");
     firstWindow = false;
     bool firstChild = true;
     for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -163,11 +166,12 @@ void Focus() {
   DWORD start = 0, end = 0;
   if (focus && ClassOf(focus) == L"Edit")
     SendMessageW(focus, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  std::printf("{\"class\": %s, \"text\": %s, \"selection\": [%lu, %lu], \"foreground_class\": %s, \"active_class\": %s}\n",
-              Json(focus ? ClassOf(focus) : L"").c_str(), Json(focus ? TextOf(focus) : L"").c_str(),
-              static_cast<unsigned long>(start), static_cast<unsigned long>(end),
-              Json(foreground ? ClassOf(foreground) : L"").c_str(),
-              Json(info.hwndActive ? ClassOf(info.hwndActive) : L"").c_str());
+  std::printf(
+      "{\"class\": %s, \"text\": %s, \"selection\": [%lu, %lu], \"foreground_class\": %s, \"active_class\": %s}\n",
+      Json(focus ? ClassOf(focus) : L"").c_str(), Json(focus ? TextOf(focus) : L"").c_str(),
+      static_cast<unsigned long>(start), static_cast<unsigned long>(end),
+      Json(foreground ? ClassOf(foreground) : L"").c_str(),
+      Json(info.hwndActive ? ClassOf(info.hwndActive) : L"").c_str());
 }
 
 std::vector<HWND> Boxes() {
@@ -195,8 +199,8 @@ void ListBoxes() {
       }
     }
     HWND owner = GetWindow(box, GW_OWNER);
-    std::printf("%s{\"caption\": %s, \"text\": %s, \"icon\": %s, \"owner_class\": %s, \"buttons\": [", first ? "" : ", ",
-                Json(TextOf(box)).c_str(), Json(text).c_str(), icon ? "true" : "false",
+    std::printf("%s{\"caption\": %s, \"text\": %s, \"icon\": %s, \"owner_class\": %s, \"buttons\": [",
+                first ? "" : ", ", Json(TextOf(box)).c_str(), Json(text).c_str(), icon ? "true" : "false",
                 Json(owner ? ClassOf(owner) : L"").c_str());
     for (std::size_t i = 0; i < buttons.size(); ++i) std::printf("%s%s", i ? ", " : "", Json(buttons[i]).c_str());
     std::printf("]}");
@@ -222,6 +226,27 @@ int SysCommand(const std::wstring& windowClass, const std::wstring& command) {
   PostMessageW(windows.front(), WM_SYSCOMMAND, code, 0);
   std::printf("{\"sent\": true}\n");
   return 0;
+}
+
+// Starts `path` as a shell starts a program with a show command, waits for
+// it and ends with its exit code.
+int Launch(int show, const std::wstring& path) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = static_cast<WORD>(show);
+  PROCESS_INFORMATION process{};
+  std::wstring line = L"\"" + path + L"\"";
+  if (!CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    std::fprintf(stderr, "probe: cannot start the program (Windows error %lu)\n", GetLastError());
+    return 127;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<int>(code);
 }
 
 int Resize(const std::wstring& windowClass, int width, int height) {
@@ -270,9 +295,10 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"press-ok") return PressOk();
   if (command == L"syscommand" && argc > 3) return SysCommand(argv[2], argv[3]);
   if (command == L"icon" && argc > 2) return Icon(argv[2]);
+  if (command == L"launch" && argc > 3) return Launch(_wtoi(argv[2]), argv[3]);
   if (command == L"resize" && argc > 4) return Resize(argv[2], _wtoi(argv[3]), _wtoi(argv[4]));
   std::fprintf(stderr,
                "usage: probe windows CLASS | focus | boxes | press-ok | syscommand CLASS minimize|restore|close | "
-               "icon CLASS | resize CLASS W H\n");
+               "icon CLASS | resize CLASS W H | launch SHOW PATH\n");
   return 2;
 }
