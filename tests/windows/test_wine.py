@@ -116,7 +116,7 @@ def screenshot(name, box=None):
     command = ["import", "-window", "root"]
     if box:
         command += ["-crop", "{2}x{3}+{0}+{1}".format(*box)]
-    subprocess.run(command + [str(path)], env=DESKTOP.env(), check=True, timeout=30)
+    subprocess.run(command + ["+repage", str(path)], env=DESKTOP.env(), check=True, timeout=30)
     return path
 
 
@@ -238,7 +238,9 @@ class QuorrinTest(unittest.TestCase):
             xdotool("type", "--delay", "20", expression)
         else:
             xdotool("key", "BackSpace")
-        xdotool("key", "Tab", key)
+        xdotool("key", "Tab")
+        time.sleep(0.2)  # as a person's next key comes
+        xdotool("key", key)
         return wait_for(lambda: (v := verdict(self.current())) != NEUTRAL and v, "a verdict")
 
     def test_verdicts_typed_as_a_person_types(self):

@@ -25,16 +25,20 @@ Font::~Font() {
 namespace {
 
 // The faces descriptions name that Windows may lack, each with the faces
-// that stand in for it, the closest first. Myriad is a humanist sans serif;
-// a stand-in is sized to where the layout put the text anyway (see
-// LabelWindow::SetOwnFont), so the choice is one of look.
+// that stand in for it, the closest first. Myriad is a narrow humanist sans
+// serif: the narrow faces come first (Arial Narrow comes with Office,
+// Liberation Sans Narrow is what Linux has, and Wine finds it there), then
+// the sans serifs every Windows has. A stand-in is sized to where the layout
+// put the text anyway (LabelWindow::SetOwnFont), so the choice is one of
+// look; each has a bold cut of its own.
 struct StandIns {
   const wchar_t* face;
   std::vector<const wchar_t*> faces;
 };
 const std::vector<StandIns>& StandInTable() {
   static const std::vector<StandIns> table{
-      {L"Myriad Web", {L"Segoe UI", L"Tahoma", L"Arial", L"Microsoft Sans Serif"}},
+      {L"Myriad Web",
+       {L"Arial Narrow", L"Liberation Sans Narrow", L"Segoe UI", L"Tahoma", L"Arial", L"Microsoft Sans Serif"}},
   };
   return table;
 }
