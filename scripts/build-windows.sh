@@ -3,7 +3,9 @@
 # 32-bit (i686, PE32) and 64-bit (x86-64, PE32+) Windows, each into a folder
 # of its own: build-windows/i686/ and build-windows/x86_64/ (BUILD_WINDOWS_DIR
 # names another). Statically linked and stripped: each executable imports
-# only Windows' own DLLs, which this script checks. The tests for Wine are
+# only Windows' own DLLs, which this script checks. Compiled for size (the
+# engine keeps its own -O2, engine/CMakeLists.txt): the toolkit's code is
+# start-up and event handling, where size is what counts. The tests for Wine are
 # built beside them (tests/windows/); QUORRIN_WINDOWS_TESTS=OFF leaves them out.
 #
 #   scripts/build.sh windows      (the same as running this script)
@@ -21,7 +23,7 @@ system_dlls='^(ADVAPI32|COMCTL32|GDI32|KERNEL32|msvcrt|ole32|OLEAUT32|SHELL32|US
 for arch in i686 x86_64; do
   build=$out/$arch
   if ! printed=$(cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$arch-w64-mingw32.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DQUORRIN_BUILD_TESTS="$tests" -DQUORRIN_BUILD_BENCHMARKS=OFF 2>&1); then
+    -DCMAKE_BUILD_TYPE=MinSizeRel -DQUORRIN_BUILD_TESTS="$tests" -DQUORRIN_BUILD_BENCHMARKS=OFF 2>&1); then
     printf '%s\n' "$printed" >&2
     echo "error: configuring $build for $arch Windows failed; CMake's messages above say why." >&2
     exit 1

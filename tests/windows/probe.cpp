@@ -13,6 +13,8 @@
 //   probe press-ok             clicks OK in the first message box
 //   probe icon CLASS           the sizes of the icons of the first window of CLASS
 //   probe resize CLASS W H     gives the first window of CLASS that outer size
+//   probe listen MS            the accessibility events raised in the next MS
+//                              milliseconds (a line when it starts listening)
 //   probe launch SHOW PATH     starts PATH with the show command SHOW, waits for
 //                              it and ends with its exit code
 
@@ -228,6 +230,43 @@ int SysCommand(const std::wstring& windowClass, const std::wstring& command) {
   return 0;
 }
 
+// The accessibility events the programs raise while the probe listens, as a
+// screen reader hears them: out of context, for `milliseconds`.
+struct Heard {
+  DWORD event;
+  std::wstring windowClass;
+  std::wstring text;
+  LONG object;
+};
+std::vector<Heard>& heard() {
+  static std::vector<Heard> events;
+  return events;
+}
+void CALLBACK Hear(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG, DWORD, DWORD) {
+  if (!hwnd) return;
+  heard().push_back({event, ClassOf(hwnd), TextOf(hwnd), object});
+}
+int Listen(int milliseconds) {
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_CREATE, 0x80FF, nullptr, Hear, 0, 0,
+                                       WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+  std::printf("{\"listening\": %s}\n", hook ? "true" : "false");
+  std::fflush(stdout);
+  const DWORD until = GetTickCount() + static_cast<DWORD>(milliseconds);
+  while (GetTickCount() < until) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  }
+  if (hook) UnhookWinEvent(hook);
+  std::printf("[");
+  for (std::size_t i = 0; i < heard().size(); ++i)
+    std::printf("%s{\"event\": %lu, \"class\": %s, \"text\": %s, \"object\": %ld}", i ? ", " : "",
+                static_cast<unsigned long>(heard()[i].event), Json(heard()[i].windowClass).c_str(),
+                Json(heard()[i].text).c_str(), static_cast<long>(heard()[i].object));
+  std::printf("]\n");
+  return 0;
+}
+
 // Starts `path` as a shell starts a program with a show command, waits for
 // it and ends with its exit code.
 int Launch(int show, const std::wstring& path) {
@@ -295,10 +334,11 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"press-ok") return PressOk();
   if (command == L"syscommand" && argc > 3) return SysCommand(argv[2], argv[3]);
   if (command == L"icon" && argc > 2) return Icon(argv[2]);
+  if (command == L"listen" && argc > 2) return Listen(_wtoi(argv[2]));
   if (command == L"launch" && argc > 3) return Launch(_wtoi(argv[2]), argv[3]);
   if (command == L"resize" && argc > 4) return Resize(argv[2], _wtoi(argv[3]), _wtoi(argv[4]));
   std::fprintf(stderr,
                "usage: probe windows CLASS | focus | boxes | press-ok | syscommand CLASS minimize|restore|close | "
-               "icon CLASS | resize CLASS W H | launch SHOW PATH\n");
+               "icon CLASS | resize CLASS W H | listen MS | launch SHOW PATH\n");
   return 2;
 }

@@ -326,6 +326,26 @@ class QuorrinTest(unittest.TestCase):
         # It still evaluates.
         self.assertEqual(self.evaluate("abc", "a*"), "ACCEPTED")
 
+    def test_the_verdict_is_announced_and_editing_is_not(self):
+        # What a screen reader hears: a live-region change from the verdict
+        # when Evaluate sets it (each time, the same verdict again too), none
+        # when editing brings back the neutral caption. (Wine hands out no
+        # accessible objects to other processes, so the names and roles
+        # annotated on the controls cannot be read here.)
+        listener = subprocess.Popen(["wine", str(BUILD / "probe.exe"), "listen", "4000"], env=DESKTOP.env(),
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.assertEqual(json.loads(listener.stdout.readline()), {"listening": True})
+        self.click(STORED["Evaluate"])
+        wait_for(lambda: verdict(self.current()) == "ACCEPTED", "ACCEPTED")
+        self.click(STORED["Evaluate"])
+        time.sleep(0.3)
+        self.click(STORED["edit1"])
+        xdotool("type", "--delay", "30", "x")
+        wait_for(lambda: verdict(self.current()) == NEUTRAL, "the neutral caption")
+        events = json.loads(listener.communicate(timeout=30)[0])
+        live = [(e["class"], e["text"]) for e in events if e["event"] == 0x8019]  # EVENT_OBJECT_LIVEREGIONCHANGED
+        self.assertEqual(live, [("Static", "ACCEPTED"), ("Static", "ACCEPTED")])
+
     def test_a_window_smaller_than_its_controls_scrolls(self):
         probe("resize", "TForm1", "300", "200")
         wait_for(lambda: (w := self.current())["hscroll"] or w["vscroll"], "scroll bars")

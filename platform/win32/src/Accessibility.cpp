@@ -15,6 +15,15 @@ namespace {
 
 bool comStarted = false;
 
+// The annotation service and the properties annotated, named here rather
+// than taken from mingw-w64's libuuid, whose one object holds every GUID
+// Windows has (40 KB in each program).
+constexpr GUID accPropServicesClass = {0xb5f8350b, 0x0548, 0x48b1, {0xa6, 0xee, 0x88, 0xbd, 0x00, 0xb4, 0xa5, 0xe7}};
+constexpr GUID accPropServicesInterface = {
+    0x6e26e776, 0x04f0, 0x495d, {0x80, 0xe4, 0x33, 0x30, 0x35, 0x2e, 0x31, 0x69}};
+constexpr GUID nameProperty = {0x608d3df8, 0x8128, 0x4aa7, {0xa4, 0x28, 0xf5, 0x5e, 0x49, 0x26, 0x72, 0x91}};
+constexpr GUID roleProperty = {0xcb905ff2, 0x7bd1, 0x4c05, {0xb3, 0xc8, 0xe6, 0xc2, 0x41, 0x36, 0x4d, 0x70}};
+
 // UI Automation's LiveSetting property, which its proxy reads from an
 // annotation ({c12bcd8e-2a8e-4950-8ae7-3625111d58eb}); Polite is 1.
 constexpr GUID liveSettingProperty = {0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
@@ -27,7 +36,7 @@ IAccPropServices*& services() {
 
 IAccPropServices* Services() {
   if (!services())
-    CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+    CoCreateInstance(accPropServicesClass, nullptr, CLSCTX_INPROC_SERVER, accPropServicesInterface,
                      reinterpret_cast<void**>(&services()));
   return services();
 }
@@ -80,19 +89,19 @@ void SetName(HWND control, const std::u16string& name) {
   IAccPropServices* annotations = Services();
   if (!annotations || !control) return;
   if (name.empty()) {
-    MSAAPROPID props[] = {PROPID_ACC_NAME};
+    MSAAPROPID props[] = {nameProperty};
     annotations->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, props, 1);
     return;
   }
   const std::wstring text(name.begin(), name.end());
-  annotations->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME, text.c_str());
+  annotations->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, nameProperty, text.c_str());
 }
 
 void SetReadout(HWND label, bool readout) {
   IAccPropServices* annotations = Services();
   if (!annotations || !label) return;
   if (!readout) {
-    MSAAPROPID props[] = {PROPID_ACC_ROLE, liveSettingProperty};
+    MSAAPROPID props[] = {roleProperty, liveSettingProperty};
     annotations->ClearHwndProps(label, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, props, 2);
     return;
   }
@@ -100,7 +109,7 @@ void SetReadout(HWND label, bool readout) {
   VariantInit(&role);
   role.vt = VT_I4;
   role.lVal = ROLE_SYSTEM_STATUSBAR;
-  annotations->SetHwndProp(label, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_ROLE, role);
+  annotations->SetHwndProp(label, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, roleProperty, role);
   VARIANT live;
   VariantInit(&live);
   live.vt = VT_I4;
@@ -127,7 +136,7 @@ void Announce(HWND label, const std::u16string& text) {
 void Forget(HWND control) {
   IAccPropServices* annotations = services();
   if (!annotations || !control) return;
-  MSAAPROPID props[] = {PROPID_ACC_NAME, PROPID_ACC_ROLE, liveSettingProperty};
+  MSAAPROPID props[] = {nameProperty, roleProperty, liveSettingProperty};
   annotations->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, props, 3);
 }
 
