@@ -1,4 +1,4 @@
-#include "Accessibility.h"
+#include "ScreenReaders.h"
 #include "Win32Backend.h"
 #include "platform/Application.h"
 
@@ -82,7 +82,7 @@ Services::Services() {
   instance_ = GetModuleHandleW(nullptr);
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
-  accessibility::Start();
+  screenreaders::Start();
 
   icon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(iconResource), IMAGE_ICON,
                                         GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
@@ -124,7 +124,7 @@ void Services::Finish() {
     DestroyWindow(application_);
     application_ = nullptr;
   }
-  accessibility::Finish();
+  screenreaders::Finish();
 }
 
 bool Services::RegisterFormClass(const std::wstring& name, WNDPROC procedure) {

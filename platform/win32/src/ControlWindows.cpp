@@ -1,4 +1,4 @@
-#include "Accessibility.h"
+#include "ScreenReaders.h"
 #include "Win32Backend.h"
 
 #include <commctrl.h>
@@ -17,7 +17,7 @@ ControlWindow::ControlWindow(TControl& control, FormWindow* form) : control_(con
 ControlWindow::~ControlWindow() {
   if (form_) form_->Forget(this);
   if (hwnd_) {
-    accessibility::Forget(hwnd_);
+    screenreaders::Forget(hwnd_);
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
   }
@@ -209,21 +209,21 @@ void LabelWindow::SetCaption(const std::u16string& caption) {
     SetWindowTextW(hwnd_, Wide(caption_).c_str());
     InvalidateRect(hwnd_, nullptr, TRUE);
   }
-  if (captionFor_) accessibility::SetName(captionFor_->Handle(), caption_);
+  if (captionFor_) screenreaders::SetName(captionFor_->Handle(), caption_);
 }
 
 void LabelWindow::SetCaptionFor(backend::ControlPeer* control) {
-  if (captionFor_) accessibility::SetName(captionFor_->Handle(), {});
+  if (captionFor_) screenreaders::SetName(captionFor_->Handle(), {});
   captionFor_ = dynamic_cast<ControlWindow*>(control);
-  if (captionFor_) accessibility::SetName(captionFor_->Handle(), caption_);
+  if (captionFor_) screenreaders::SetName(captionFor_->Handle(), caption_);
 }
 
 void LabelWindow::SetReadout(bool readout) {
   readout_ = readout;
-  accessibility::SetReadout(hwnd_, readout);
+  screenreaders::SetReadout(hwnd_, readout);
 }
 
-void LabelWindow::Announce(const std::u16string& caption) { accessibility::Announce(hwnd_, caption); }
+void LabelWindow::Announce(const std::u16string& caption) { screenreaders::Announce(hwnd_, caption); }
 
 void LabelWindow::Paint(HDC dc) const {
   RECT client{};

@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace win32::accessibility {
+namespace win32::screenreaders {
 
 // Starts COM on the GUI thread for the annotations (false: they are left
 // out), and ends it.
@@ -28,4 +28,4 @@ void Announce(HWND label, const std::u16string& text);
 // The window goes: its annotations go with it.
 void Forget(HWND control);
 
-}  // namespace win32::accessibility
+}  // namespace win32::screenreaders

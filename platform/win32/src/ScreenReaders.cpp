@@ -1,10 +1,10 @@
-#include "Accessibility.h"
+#include "ScreenReaders.h"
 
 #include <objbase.h>
 #include <oleacc.h>
 #include <oleauto.h>
 
-namespace win32::accessibility {
+namespace win32::screenreaders {
 
 namespace {
 
@@ -140,4 +140,4 @@ void Forget(HWND control) {
   annotations->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, props, 3);
 }
 
-}  // namespace win32::accessibility
+}  // namespace win32::screenreaders
