@@ -4,7 +4,8 @@
 //   probe windows CLASS        the top-level windows of a class: caption,
 //                              owner, outer and client rectangles, state,
 //                              and every child with its class, place, text,
-//                              style and accessible name and role
+//                              style
+//   probe accessible CLASS     the same with each child's accessible name and role
 //   probe focus                the window with the keyboard focus, and an
 //                              edit's selection
 //   probe syscommand CLASS minimize|restore|close
@@ -57,11 +58,16 @@ std::string Json(const std::wstring& text) {
   return out + "\"";
 }
 
+// A window's text; a program that does not answer within two seconds gives
+// none, rather than holding the probe up.
 std::wstring TextOf(HWND hwnd) {
-  const LRESULT length = SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length)) return {};
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const LRESULT copied =
-      SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(length + 1), reinterpret_cast<LPARAM>(text.data()));
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, static_cast<WPARAM>(length + 1), reinterpret_cast<LPARAM>(text.data()),
+                           SMTO_ABORTIFHUNG, 2000, &copied))
+    return {};
   text.resize(static_cast<std::size_t>(copied));
   return text;
 }
@@ -115,7 +121,7 @@ std::vector<HWND> TopLevel(const std::wstring& windowClass) {
   return found;
 }
 
-void Windows(const std::wstring& windowClass) {
+void Windows(const std::wstring& windowClass, bool accessible) {
   std::printf("[");
   bool firstWindow = true;
   for (HWND hwnd : TopLevel(windowClass)) {
@@ -147,11 +153,13 @@ void Windows(const std::wstring& windowClass) {
       POINT topLeft{box.left, box.top};
       ScreenToClient(hwnd, &topLeft);
       OffsetRect(&box, topLeft.x - box.left, topLeft.y - box.top);
-      const Accessible accessible = AccessibleOf(child);
+      // Asked for only on request: Wine (8) hands no accessible object to
+      // another process, and asking may wait for COM's services to start.
+      const Accessible object = accessible ? AccessibleOf(child) : Accessible{};
       std::printf("%s{\"class\": %s, \"rect\": %s, \"text\": %s, \"style\": %lld, \"name\": %s, \"role\": %ld}",
                   firstChild ? "" : ", ", Json(ClassOf(child)).c_str(), RectJson(box).c_str(),
                   Json(TextOf(child)).c_str(), static_cast<long long>(GetWindowLongPtrW(child, GWL_STYLE)),
-                  Json(accessible.name).c_str(), accessible.role);
+                  Json(object.name).c_str(), object.role);
       firstChild = false;
     }
     std::printf("]}");
@@ -319,8 +327,8 @@ int Icon(const std::wstring& windowClass) {
 int wmain(int argc, wchar_t** argv) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   const std::wstring command = argc > 1 ? argv[1] : L"";
-  if (command == L"windows" && argc > 2) {
-    Windows(argv[2]);
+  if ((command == L"windows" || command == L"accessible") && argc > 2) {
+    Windows(argv[2], command == L"accessible");
     return 0;
   }
   if (command == L"focus") {
@@ -338,7 +346,8 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"launch" && argc > 3) return Launch(_wtoi(argv[2]), argv[3]);
   if (command == L"resize" && argc > 4) return Resize(argv[2], _wtoi(argv[3]), _wtoi(argv[4]));
   std::fprintf(stderr,
-               "usage: probe windows CLASS | focus | boxes | press-ok | syscommand CLASS minimize|restore|close | "
+               "usage: probe windows CLASS | accessible CLASS | focus | boxes | press-ok | syscommand CLASS "
+               "minimize|restore|close | "
                "icon CLASS | resize CLASS W H | listen MS | launch SHOW PATH\n");
   return 2;
 }

@@ -16,6 +16,7 @@
 # The project is mounted into the tree for the run, with /proc, /sys and
 # /dev; on every way out what still runs in the tree is ended and everything
 # mounted is unmounted. Screenshots: build-windows/<arch>/screenshots/.
+# An installer in out/ (scripts/package.sh windows) is tested too.
 # Needs root (debootstrap, chroot, mount).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -124,4 +125,12 @@ for arch in "${archs[@]}"; do
   chroot "$tree" /bin/bash -c "cd /work/project/tests/windows &&
     WINDOWS_BUILD=/work/project/build-windows/$arch python3 -m unittest -v test_wine" || status=1
 done
+# The installer, when scripts/package.sh windows has made one.
+setup=$(cd "$root" && ls out/Quorrin-*-setup.exe 2>/dev/null | head -n 1 || true)
+if [ -n "$setup" ] && [ -f "$builds/x86_64/probe.exe" ]; then
+  echo "== the installer under Wine"
+  chroot "$tree" /bin/bash -c "cd /work/project/tests/windows &&
+    INSTALLER=/work/project/$setup WINDOWS_BUILD=/work/project/build-windows/x86_64 python3 -m unittest -v test_installer" ||
+    status=1
+fi
 exit $status
