@@ -80,11 +80,12 @@ group() {
     # The Windows programs, cross-built: mingw-w64's compilers of the posix
     # thread model for 32-bit and 64-bit Windows (with binutils' windres for
     # the resources), CMake, rsvg-convert and icotool for the icon, GoogleTest's
-    # sources for the unit tests built with them; a Debian
-    # tree of its own for Wine (tests/windows/wine-tree.sh) needs debootstrap.
+    # sources for the unit tests built with them; NSIS and zip for the
+    # installer and the archives (scripts/package.sh windows); the Debian
+    # tree of Wine's own (tests/windows/run.sh) needs debootstrap.
     windows)
       echo g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 \
-        cmake make librsvg2-bin icoutils googletest debootstrap
+        cmake make librsvg2-bin icoutils googletest nsis zip debootstrap
       ;;
     *) return 1 ;;
   esac

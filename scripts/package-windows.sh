@@ -9,7 +9,8 @@
 #       an entry in the list of installed programs; /S for a silent install
 # The same sources give the same bytes: every file is stamped with the time
 # of the last commit (SOURCE_DATE_EPOCH, when set, instead), zip stores no
-# extra attributes and NSIS no file times.
+# extra attributes and NSIS no file times. What it needs comes with
+# scripts/deps.sh windows, which the build runs.
 #
 #   scripts/package.sh windows      (the same as running this script)
 set -euo pipefail
@@ -22,12 +23,6 @@ fail() {
   exit 1
 }
 
-"$root/scripts/deps.sh" windows
-command -v makensis >/dev/null && command -v zip >/dev/null || {
-  echo "Installing nsis and zip for the installer and the archives ..."
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends nsis zip >/dev/null ||
-    fail "could not install nsis and zip; install them (apt-get install nsis zip) and run this again."
-}
 QUORRIN_WINDOWS_TESTS=${QUORRIN_WINDOWS_TESTS:-OFF} BUILD_WINDOWS_DIR=$builds "$root/scripts/build-windows.sh"
 
 version=$(sed -n 's/^project(Quorrin VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")

@@ -64,7 +64,7 @@ class Desktop:
                           "<keyboard/><mouse/></openbox_config>\n")
         self.processes.append(subprocess.Popen(["openbox", "--config-file", str(config)], env=self.env(),
                                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        # A copy of the prepared prefix (wine-tree.sh made it: unmanaged X11
+        # A copy of the prepared prefix (run.sh made it: unmanaged X11
         # driver, fonts in windows/Fonts), so that no run sees another's state.
         shutil.copytree(PREFIX_TEMPLATE, self.prefix, symlinks=True)
         subprocess.run(["wineboot", "-u"], env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,

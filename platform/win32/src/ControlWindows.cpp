@@ -209,13 +209,16 @@ void LabelWindow::SetCaption(const std::u16string& caption) {
     SetWindowTextW(hwnd_, Wide(caption_).c_str());
     InvalidateRect(hwnd_, nullptr, TRUE);
   }
-  if (captionFor_) screenreaders::SetName(captionFor_->Handle(), caption_);
+  if (captionFor_) screenreaders::SetName(captionFor_, caption_);
 }
 
 void LabelWindow::SetCaptionFor(backend::ControlPeer* control) {
-  if (captionFor_) screenreaders::SetName(captionFor_->Handle(), {});
-  captionFor_ = dynamic_cast<ControlWindow*>(control);
-  if (captionFor_) screenreaders::SetName(captionFor_->Handle(), caption_);
+  if (captionFor_) screenreaders::SetName(captionFor_, {});
+  // The control's window, not its peer: a label that outlives the control
+  // then names no window (SetName checks it is one).
+  const auto* captioned = dynamic_cast<ControlWindow*>(control);
+  captionFor_ = captioned ? captioned->Handle() : nullptr;
+  if (captionFor_) screenreaders::SetName(captionFor_, caption_);
 }
 
 void LabelWindow::SetReadout(bool readout) {

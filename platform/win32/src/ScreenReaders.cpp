@@ -87,7 +87,7 @@ void Finish() {
 
 void SetName(HWND control, const std::u16string& name) {
   IAccPropServices* annotations = Services();
-  if (!annotations || !control) return;
+  if (!annotations || !control || !IsWindow(control)) return;
   if (name.empty()) {
     MSAAPROPID props[] = {nameProperty};
     annotations->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, props, 1);

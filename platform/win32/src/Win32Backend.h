@@ -115,7 +115,7 @@ private:
   std::u16string caption_;
   bool captionSet_ = false;
   Size laidOut_;
-  ControlWindow* captionFor_ = nullptr;
+  HWND captionFor_ = nullptr;
   bool readout_ = false;
 };
 
