@@ -68,7 +68,8 @@ class InstallerTest(unittest.TestCase):
         program = subprocess.Popen(["wine", str(folder / "Quorrin.exe")], env=DESKTOP.env(),
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            window = wait_for(lambda: (w := probe("windows", "TForm1")) and w[0]["visible"] and w[0], "the window")
+            window = wait_for(lambda: (w := probe("windows", "TForm1")) and w[0]["visible"] and w[0], "the window",
+                              timeout=120)
         except BaseException:
             screenshot("installed-quorrin-missing")
             raise

@@ -102,8 +102,13 @@ def tearDownModule():
 
 
 def probe(*args):
-    result = subprocess.run(["wine", str(BUILD / "probe.exe"), *args], env=DESKTOP.env(), capture_output=True,
-                            text=True, timeout=60)
+    # A probe that does not answer in time (Wine busy starting a program)
+    # tells nothing; those who wait for something ask again.
+    try:
+        result = subprocess.run(["wine", str(BUILD / "probe.exe"), *args], env=DESKTOP.env(), capture_output=True,
+                                text=True, timeout=20)
+    except subprocess.TimeoutExpired:
+        return None
     return json.loads(result.stdout) if result.stdout.strip() else None
 
 
