@@ -1,8 +1,11 @@
 # A Windows build, cross-compiled with mingw-w64 (cmake/toolchains/; scripts/build.sh
-# windows-tests builds both architectures, scripts/windows-test.sh runs the tests under
-# Wine). It builds only the pieces written in standard C++ with no Linux library under
-# them (the engine, the toolkit's core) and their tests, and looks for no Qt.
-# GoogleTest is built from its sources with the same compiler.
+# windows builds the programs of both architectures, scripts/build.sh windows-tests
+# those and every test, scripts/windows-test.sh runs the tests under Wine and
+# scripts/windows-e2e.sh the end-to-end ones). It builds the pieces written in standard
+# C++ with no Linux library under them (the engine, the toolkit's core), the Win32
+# backend, Quorrin.exe and Mabble.exe made from the programs' own sources (windows/),
+# and their tests, and looks for no Qt. GoogleTest is built from its sources with the
+# same compiler.
 #
 # A portable piece is its folder in the first list, in dependency order; a folder of
 # portable tests is one entry in the second (its GoogleTest programs registered with
@@ -10,10 +13,13 @@
 # CMakeLists.txt yet is left out, and the configure says so.
 set(windows_pieces
   engine
-  platform/core)
+  platform/core
+  platform/win32
+  windows)
 set(windows_tests
   tests/engine
-  tests/platform/core)
+  tests/platform/core
+  tests/windows)
 
 if(QUORRIN_FUZZ)
   message(FATAL_ERROR "QUORRIN_FUZZ=ON builds the fuzz targets with clang for Linux; a Windows build cannot. "
@@ -21,6 +27,8 @@ if(QUORRIN_FUZZ)
                       "(scripts/fuzz.sh).")
 endif()
 
+# The programs' resources (form description, icon, manifest, version).
+enable_language(RC)
 foreach(folder IN LISTS windows_pieces)
   add_subdirectory(${folder})
 endforeach()

@@ -3,12 +3,16 @@
 #
 #   scripts/build.sh            everything: the programs, the tests and the benchmarks
 #   scripts/build.sh programs   Quorrin, Mabble and what they link, nothing else
-#   scripts/build.sh windows-tests
-#                               the portable pieces and their tests for 32-bit and
-#                               64-bit Windows, cross-compiled with mingw-w64 into
+#   scripts/build.sh windows    Quorrin.exe and Mabble.exe for 32-bit and 64-bit
+#                               Windows, cross-compiled with mingw-w64 into
 #                               build-windows/i686 and build-windows/x86_64
-#                               (WINDOWS_BUILD_DIR names another parent folder);
-#                               scripts/windows-test.sh runs them under Wine
+#                               (WINDOWS_BUILD_DIR names another parent folder)
+#   scripts/build.sh windows-tests
+#                               the same, and every test of a Windows build: the
+#                               portable pieces', the Win32 backend's, and what the
+#                               end-to-end tests under Wine use (probe.exe);
+#                               scripts/windows-test.sh and scripts/windows-e2e.sh
+#                               run them under Wine
 #
 # Both build in the same folder with the same flags: after `programs`, a full
 # build adds the tests and benchmarks and compiles nothing of the programs
@@ -18,9 +22,10 @@
 # builds every piece, also in a folder configured for fewer by hand
 # (-DQUORRIN_PIECES=engine), and refuses a folder configured for another
 # checkout (one copied with its build/). The Windows builds need only
-# Debian's mingw-w64 compilers, CMake and GoogleTest's sources (scripts/deps.sh
-# windows, which this script does not run), and refuse a folder configured
-# for another target.
+# Debian's mingw-w64 compilers, CMake, rsvg-convert, icotool and GoogleTest's
+# sources (scripts/deps.sh windows, which this script does not run), and refuse
+# a folder configured for another target; each checks that the programs import
+# only Windows' own DLLs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -29,11 +34,11 @@ cache=$build/CMakeCache.txt
 pieces="engine;platform;evaluator;blank"
 
 usage() {
-  echo "usage: $0 [programs | windows-tests]" >&2
+  echo "usage: $0 [programs | windows | windows-tests]" >&2
 }
 mode=${1:-all}
 case "$mode" in
-  all | programs | windows-tests) ;;
+  all | programs | windows | windows-tests) ;;
   *) usage; exit 2 ;;
 esac
 
@@ -85,10 +90,16 @@ check_made_here() { # check_made_here <the variable that names the folder>
 # The Windows builds: one folder per architecture, each with its toolchain
 # file. CMake keeps the compiler a folder was first configured with, so a
 # folder configured for another target (Linux, the other architecture) is
-# refused rather than built for that one.
-if [ "$mode" = windows-tests ]; then
+# refused rather than built for that one. Both modes build in the same folders
+# with the same flags, as `programs` and a full build do on Linux: compiled for
+# size (MinSizeRel; the engine keeps its -O2, engine/CMakeLists.txt), the
+# programs linked statically and stripped.
+if [ "$mode" = windows ] || [ "$mode" = windows-tests ]; then
   command -v cmake >/dev/null 2>&1 ||
     { echo "error: cmake is not installed; the Windows builds need it: scripts/deps.sh windows installs it." >&2; exit 1; }
+  # The DLLs every Windows has; a program that imports another would not
+  # start on a plain system.
+  system_dlls='^(ADVAPI32|COMCTL32|GDI32|KERNEL32|msvcrt|ole32|OLEAUT32|SHELL32|USER32|UxTheme)\.dll$'
   builds=${WINDOWS_BUILD_DIR:-$root/build-windows}
   for arch in i686 x86_64; do
     build=$builds/$arch
@@ -104,10 +115,30 @@ if [ "$mode" = windows-tests ]; then
         exit 1
       fi
     fi
-    echo "Windows ($arch): building the portable pieces and their tests in $build"
-    configure -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DQUORRIN_BUILD_TESTS=ON -DQUORRIN_BUILD_BENCHMARKS=OFF
-    compile
+    if [ "$mode" = windows-tests ]; then
+      echo "Windows ($arch): building the programs, the portable pieces and every test in $build"
+      configure -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=MinSizeRel \
+        -DQUORRIN_BUILD_TESTS=ON -DQUORRIN_BUILD_BENCHMARKS=OFF
+      compile
+    else
+      echo "Windows ($arch): building Quorrin.exe and Mabble.exe in $build"
+      # A folder configured before keeps its settings (tests on or off).
+      if [ ! -f "$cache" ] || [ ! -f "$build/CMakeFiles/TargetDirectories.txt" ]; then
+        configure -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=MinSizeRel \
+          -DQUORRIN_BUILD_TESTS=OFF -DQUORRIN_BUILD_BENCHMARKS=OFF
+      fi
+      compile --target Quorrin Mabble
+    fi
+    for exe in "$build"/Quorrin.exe "$build"/Mabble.exe; do
+      foreign=$("$arch"-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ { print $3 }' | grep -Eiv "$system_dlls" || true)
+      if [ -n "$foreign" ]; then
+        echo "error: $exe imports $(echo $foreign) besides Windows' own DLLs; link it statically" \
+          "(the toolchain file's -static) and keep to system libraries." >&2
+        exit 1
+      fi
+    done
+    echo "Built $build/Quorrin.exe ($(stat -c %s "$build/Quorrin.exe") bytes) and $build/Mabble.exe" \
+      "($(stat -c %s "$build/Mabble.exe") bytes)."
   done
   exit 0
 fi

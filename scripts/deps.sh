@@ -16,9 +16,11 @@
 #   scripts/debian13.sh    debian13 (on this machine; the commands it runs in the
 #                          Debian 13 tree ask for their own groups there)
 #   scripts/windows.sh     debian13 for its debootstrap (on this machine), and in
-#                          its own Debian tree windows and wine
-#   scripts/build.sh windows-tests and scripts/windows-test.sh install nothing:
-#                          they name the group that is missing
+#                          its own Debian tree windows, windows-package, wine and
+#                          wine-desktop
+#   scripts/package.sh windows   windows windows-package
+#   scripts/build.sh windows / windows-tests, scripts/windows-test.sh and
+#   scripts/windows-e2e.sh install nothing: they name the group that is missing
 #
 # Every name here exists on Debian 12 and on Debian 13 (no version is pinned
 # where Debian has a default package), but for those marked with a trailing
@@ -29,7 +31,7 @@ set -euo pipefail
 
 usage() {
   echo "usage: $0 [--list] GROUP..." >&2
-  echo "groups: build programs desktop tests compositors package sanitizers fuzz format debian13 windows wine" >&2
+  echo "groups: build programs desktop tests compositors package sanitizers fuzz format debian13 windows windows-package wine wine-desktop" >&2
 }
 
 # group <name>: the packages of one group, one word each.
@@ -83,12 +85,19 @@ group() {
     # A fresh Debian system made with debootstrap: the Debian 13 stage's, and
     # the Windows stage's.
     debian13) echo debootstrap ;;
-    # The Windows builds (scripts/build.sh windows-tests): Debian's mingw-w64
-    # cross compilers of the posix thread model (std::thread needs it), for
-    # 32-bit and 64-bit Windows, which bring their binutils and the Windows
-    # headers and libraries; GoogleTest's sources (not the Linux libraries of
-    # libgtest-dev), built with them for the tests.
-    windows) echo g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest cmake make ;;
+    # The Windows builds (scripts/build.sh windows, windows-tests): Debian's
+    # mingw-w64 cross compilers of the posix thread model (std::thread needs
+    # it), for 32-bit and 64-bit Windows, with their binutils (windres for the
+    # resources) and the Windows headers and libraries; rsvg-convert and
+    # icotool for the programs' icons; GoogleTest's sources (not the Linux
+    # libraries of libgtest-dev), built with them for the tests.
+    windows)
+      echo g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 \
+        cmake make librsvg2-bin icoutils googletest
+      ;;
+    # The Windows packages (scripts/package.sh windows): the NSIS installer and
+    # the zips.
+    windows-package) echo nsis zip ;;
     # Wine, to run the Windows builds' tests (scripts/windows-test.sh): wine64
     # for the 64-bit programs, wine32 of the i386 architecture for the 32-bit
     # ones (without it Wine ends them at once, with status 0 and no word), and
@@ -97,6 +106,12 @@ group() {
     # Installed only in the Windows stage's own Debian tree, which adds the
     # i386 architecture first (scripts/windows.sh).
     wine) echo wine wine64 wine32:i386 fonts-wine ;;
+    # The end-to-end tests of the Windows programs under Wine
+    # (scripts/windows-e2e.sh): a desktop of Xvfb and openbox, xdotool to type
+    # and click, xwininfo (x11-utils) and ImageMagick for the windows and their
+    # screenshots, Liberation for the verdict's stand-in face, Python for the
+    # tests.
+    wine-desktop) echo xvfb xauth openbox xdotool x11-utils imagemagick fonts-liberation python3 procps ;;
     *) return 1 ;;
   esac
 }

@@ -4,8 +4,14 @@
 # changelog, md5sums) from a clean copy of the source tree, copies it to out/,
 # and checks it: contents, dependencies, hardening, lintian (no errors, no
 # warnings). Exits non-zero, saying what is wrong, when a check fails.
+#
+#   scripts/package.sh            the Debian package
+#   scripts/package.sh windows    the Windows zips and installer (scripts/package-windows.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+if [ "${1:-}" = windows ]; then
+  exec "$root/scripts/package-windows.sh"
+fi
 
 fail() {
   echo "error: $*" >&2

@@ -27,7 +27,7 @@ foreach(language CXX C)
   endif()
   set(CMAKE_${language}_COMPILER ${MINGW_${language}_COMPILER})
 endforeach()
-# For the programs' resources later on (icons, version information).
+# For the programs' resources (form description, icon, manifest, version).
 set(CMAKE_RC_COMPILER ${MINGW_TRIPLET}-windres)
 
 # Headers and libraries come from the cross compiler's own tree only, never

@@ -487,9 +487,11 @@ class Debian13Script(unittest.TestCase):
             "Debian 13": ("debian13.sh", "DEBIAN13", {}, "trixie",
                           [("scripts/format.sh", ""), ("test", ""), ("scripts/package.sh", "")]),
             "Windows": ("windows.sh", "WINDOWS", {}, "trixie",
-                        [("scripts/build.sh", "windows-tests"), ("scripts/windows-test.sh", "")]),
+                        [("scripts/build.sh", "windows-tests"), ("scripts/windows-test.sh", ""),
+                         ("scripts/package.sh", "windows"), ("scripts/windows-e2e.sh", "")]),
             "Windows on Debian 12": ("windows.sh", "WINDOWS", dict(WINDOWS_SUITE="bookworm"), "bookworm",
-                                     [("scripts/build.sh", "windows-tests"), ("scripts/windows-test.sh", "")]),
+                                     [("scripts/build.sh", "windows-tests"), ("scripts/windows-test.sh", ""),
+                                      ("scripts/package.sh", "windows"), ("scripts/windows-e2e.sh", "")]),
         }
         for stage, (script, settings, extra, suite, steps) in stages.items():
             for failing in (None, steps[0][0]):

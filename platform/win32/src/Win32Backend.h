@@ -1,0 +1,261 @@
+#pragma once
+// The Win32 backend: forms are top-level windows of a class named after the
+// form class ("TForm1"), owned by the application's hidden window (class
+// "TApplication"), which holds the program's one taskbar button. Edits and
+// buttons are Windows' EDIT and BUTTON controls, labels STATIC controls that
+// paint themselves, bevels lines the form paints beneath its controls.
+
+#include "SystemHeaders.h"
+
+#include "Fonts.h"
+#include "Rules.h"
+#include "platform/Backend.h"
+#include "platform/Controls.h"
+#include "platform/Form.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace win32 {
+
+class FormWindow;
+class Services;
+
+// Windows' UTF-16 and the toolkit's: the same code units.
+std::wstring Wide(std::u16string_view text);
+std::u16string Utf16(std::wstring_view text);
+
+// The colour a stored colour constant names, as a GDI colour and a brush the
+// system owns (never deleted).
+COLORREF ColorOf(TColor color);
+HBRUSH BrushOf(TColor color);
+
+// What every control's peer does: keeps its bounds in the client area, its
+// own font if it has one, and the window that shows it (none for a bevel,
+// which the form paints).
+class ControlWindow : public virtual backend::ControlPeer {
+public:
+  ~ControlWindow() override;
+
+  void SetBounds(const Rect& bounds) override;
+  void SetOwnFont(const TFont& font, double scale) override;
+  int TextHeight() const override;
+  double TextWidth(std::u16string_view line) const override;
+  void Raise() override;
+
+  HWND Handle() const { return hwnd_; }
+  const Rect& Bounds() const { return bounds_; }
+  TControl& Control() const { return control_; }
+  FormWindow* Form() const { return form_; }
+  // The font shown: the control's own, else the form's (null: the system's).
+  HFONT ShownFont() const;
+  TColor ShownTextColor() const;
+  bool HasOwnFont() const { return ownFont_.Get() != nullptr; }
+
+  // The form's font changed: a control that shows it takes it again.
+  void TakeFormFont();
+  // A WM_COMMAND notification from the control's window.
+  virtual void Command(int /*code*/) {}
+  // Whether the form paints this control (a bevel) rather than a window.
+  virtual bool PaintedByForm() const { return false; }
+  // Paints what the form draws of this control, at `offset` from its place.
+  virtual void PaintOn(HDC /*dc*/, POINT /*offset*/) const {}
+
+protected:
+  ControlWindow(TControl& control, FormWindow* form);
+  // Makes the window of a system class; the control's peer from then on.
+  void CreateHandle(const wchar_t* windowClass, DWORD style, DWORD exStyle);
+  // Where the window goes: its bounds less the form's scroll position.
+  void PlaceWindow();
+  virtual void FontApplied() {}
+
+  TControl& control_;
+  FormWindow* form_;
+  HWND hwnd_ = nullptr;
+  Rect bounds_;
+  Font ownFont_;
+  TColor ownColor_ = Graphics::clWindowText;
+};
+
+class EditWindow final : public ControlWindow, public backend::EditPeer {
+public:
+  EditWindow(TEdit& edit, FormWindow* form);
+  ~EditWindow() override;
+  std::u16string Text() const override;
+  void SetText(const std::u16string& text) override;
+  void Command(int code) override;
+
+  // Gives the edit the focus as the keyboard does: its whole text selected.
+  void FocusSelectingAll();
+
+private:
+  static LRESULT CALLBACK Subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
+  TEdit& edit_;
+  bool settingText_ = false;
+};
+
+class LabelWindow final : public ControlWindow, public backend::LabelPeer {
+public:
+  LabelWindow(TLabel& label, FormWindow* form);
+  ~LabelWindow() override;
+  void SetOwnFont(const TFont& font, double scale) override;
+  void SetCaption(const std::u16string& caption) override;
+  void SetCaptionFor(backend::ControlPeer* control) override;
+  void SetReadout(bool readout) override;
+  void Announce(const std::u16string& caption) override;
+
+  const std::u16string& Caption() const { return caption_; }
+  void Paint(HDC dc) const;
+
+private:
+  static LRESULT CALLBACK Subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
+  TLabel& label_;
+  std::u16string caption_;
+  bool captionSet_ = false;
+  Size laidOut_;
+  HWND captionFor_ = nullptr;
+  bool readout_ = false;
+};
+
+class ButtonWindow final : public ControlWindow, public backend::ButtonPeer {
+public:
+  ButtonWindow(TButton& button, FormWindow* form);
+  ~ButtonWindow() override;
+  void SetCaption(const std::u16string& caption) override;
+  void Command(int code) override;
+
+private:
+  static LRESULT CALLBACK Subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
+  TButton& button_;
+};
+
+class BevelPainter final : public ControlWindow, public backend::BevelPeer {
+public:
+  BevelPainter(TBevel& bevel, FormWindow* form);
+  bool PaintedByForm() const override { return true; }
+  void PaintOn(HDC dc, POINT offset) const override;
+};
+
+// A form: a top-level window owned by the application window.
+class FormWindow final : public backend::FormPeer {
+public:
+  FormWindow(TForm& form, Services& services);
+  ~FormWindow() override;
+
+  void SetCaption(const std::u16string& caption) override;
+  void SetColor(TColor color) override;
+  void PrepareForControls() override;
+  void SetFont(const TFont& font, double scale) override;
+  double ScreenDensity() const override;
+  int TextHeight() const override;
+  void SetTabOrder(const std::vector<backend::ControlPeer*>& order) override;
+  void PlaceAt(const Rect& outer) override;
+  void Show(const std::u16string& applicationTitle) override;
+  void Close() override;
+  bool IsVisible() const override { return shown_; }
+
+  // The window, made when first asked for.
+  HWND Handle() const;
+  TForm& Core() const { return form_; }
+  HFONT FormFont() const { return font_.Get(); }
+  TColor FormTextColor() const { return fontColor_; }
+  TColor Color() const { return color_; }
+  POINT ScrollOffset() const { return scroll_; }
+
+  // The peers on the form, in the order they were made; the painted ones in
+  // the order they paint.
+  void Adopt(ControlWindow* control);
+  void Forget(ControlWindow* control);
+  const std::vector<ControlWindow*>& PaintOrder() const { return paintOrder_; }
+  void RaisePainted(ControlWindow* control);
+  // A control moved or resized: what scrolls and what the form paints follow.
+  void ControlMoved(ControlWindow* control, const Rect& before);
+
+  // Shows the window as the program starts (Services::Run).
+  void ShowAtStart(rules::StartState state);
+  // The window was hidden while the program was minimised: it shows again.
+  void ShowAfterRestore();
+  bool HiddenByMinimise() const { return hiddenByMinimise_; }
+  void HideForMinimise();
+  // Tab or Shift+Tab pressed on the form.
+  void CycleFocus(bool backwards);
+  // The form showing `hwnd` (the form's window or one of its controls).
+  static FormWindow* Containing(HWND hwnd);
+
+private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  void CreateHandle();
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void Paint();
+  void UpdateScrollBars();
+  void Scroll(int bar, int request);
+  void RestoreFocus();
+  void FocusControl(HWND control, bool selectAll);
+  void RequestClose();
+
+  TForm& form_;
+  Services& services_;
+  HWND hwnd_ = nullptr;
+  std::u16string caption_;
+  TColor color_ = Graphics::clBtnFace;
+  Font font_;
+  TColor fontColor_ = Graphics::clWindowText;
+  bool prepared_ = false;
+  std::vector<ControlWindow*> controls_;
+  std::vector<ControlWindow*> paintOrder_;
+  std::vector<HWND> tabOrder_;
+  HWND lastFocus_ = nullptr;
+  bool focusedOnce_ = false;
+  bool shown_ = false;
+  bool hiddenByMinimise_ = false;
+  bool pendingFirstShow_ = false;
+  bool updatingScroll_ = false;
+  POINT scroll_{0, 0};
+};
+
+// The backend's services: the application window, the message loop, the
+// resources, the error box.
+class Services final : public backend::Services {
+public:
+  Services();
+  ~Services() override;
+
+  std::unique_ptr<backend::FormPeer> CreateForm(TForm& form) override;
+  std::unique_ptr<backend::EditPeer> CreateEdit(TEdit& edit, backend::FormPeer* form) override;
+  std::unique_ptr<backend::LabelPeer> CreateLabel(TLabel& label, backend::FormPeer* form) override;
+  std::unique_ptr<backend::ButtonPeer> CreateButton(TButton& button, backend::FormPeer* form) override;
+  std::unique_ptr<backend::BevelPeer> CreateBevel(TBevel& bevel, backend::FormPeer* form) override;
+  backend::StoredDescription FindDescription(const std::u16string& resource) const override;
+  std::u16string ExecutablePath() const override;
+  void Run(TForm& main, const std::u16string& applicationTitle) override;
+  void Quit() override;
+  void ShowErrorBox(const std::u16string& caption, const std::u16string& message, TForm* main) override;
+  void Finish() override;
+
+  HWND ApplicationWindow() const { return application_; }
+  HINSTANCE Instance() const { return instance_; }
+  // Registers the window class of a form class, named after it, once.
+  bool RegisterFormClass(const std::wstring& name, WNDPROC procedure);
+  // The program goes to its taskbar button, and comes back from it.
+  void Minimise();
+  void Restored();
+  FormWindow* MainWindow() const { return main_; }
+
+private:
+  static LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleApplication(UINT message, WPARAM wParam, LPARAM lParam);
+
+  HINSTANCE instance_ = nullptr;
+  HWND application_ = nullptr;
+  HICON icon_ = nullptr;
+  HICON smallIcon_ = nullptr;
+  std::vector<std::wstring> formClasses_;
+  FormWindow* main_ = nullptr;
+  bool minimised_ = false;
+};
+
+Services& Current();
+
+}  // namespace win32

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Runs the end-to-end tests of Quorrin.exe and Mabble.exe under Wine, as a
+# person uses them (tests/windows/test_wine.py), for both architectures built
+# by scripts/build.sh windows-tests, and the installer's test
+# (tests/windows/test_installer.py) when scripts/package.sh windows has made
+# one in out/. Each test module has a desktop of its own (Xvfb and openbox)
+# and a copy of one Wine prefix prepared here first: Wine's X11 driver
+# unmanaged, so that Wine draws the frame as Windows does, and, under a Wine
+# older than 9 (Debian 12's Wine 8, which ignores /usr/share/wine/fonts), Wine's
+# own faces copied into its windows/Fonts.
+#
+#   scripts/windows-e2e.sh                  both architectures, and the installer
+#   scripts/windows-e2e.sh x86_64           one of them (i686, x86_64)
+#   WINDOWS_BUILD_DIR=/tmp/bw scripts/windows-e2e.sh   the builds' parent folder
+#                                           (default: build-windows/)
+#
+# Screenshots go to build-windows/<arch>/screenshots/.
+#
+# Installs nothing: it needs Wine with its 32-bit part and a desktop to run it
+# on (scripts/deps.sh wine wine-desktop, where the i386 architecture is
+# added), which the Windows stage installs in its own Debian tree
+# (scripts/windows.sh), where this is one of its steps.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+builds=${WINDOWS_BUILD_DIR:-$root/build-windows}
+archs=("$@")
+((${#archs[@]})) || archs=(i686 x86_64)
+
+fail() {
+  echo "error: $*" >&2
+  exit 1
+}
+
+for tool in wine wineserver wineboot Xvfb openbox xdotool import python3; do
+  command -v "$tool" >/dev/null 2>&1 ||
+    fail "$tool is not installed here, and the end-to-end tests under Wine need it: run them in the Windows" \
+      "stage's own Debian tree (scripts/windows.sh), or install Wine and a desktop where the i386" \
+      "architecture is added (dpkg --add-architecture i386; scripts/deps.sh wine wine-desktop)."
+done
+for arch in "${archs[@]}"; do
+  case $arch in i686 | x86_64) ;; *) fail "unknown architecture '$arch'; name i686 or x86_64." ;; esac
+  for exe in Quorrin Mabble probe MissingForm; do
+    [ -f "$builds/$arch/$exe.exe" ] ||
+      fail "$builds/$arch/$exe.exe is missing; build the programs and their tests first (scripts/build.sh windows-tests)."
+  done
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/windows-e2e.XXXXXX") ||
+  fail "could not make a folder in ${TMPDIR:-/tmp}; free space there or set TMPDIR to another folder."
+xvfb=
+cleanup() {
+  local status=$?
+  trap - EXIT
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; fi
+  WINEPREFIX=$work/prefix wineserver -k 2>/dev/null
+  rm -rf -- "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'echo "Windows end-to-end tests: stopped by SIGINT" >&2; exit 130' INT
+trap 'echo "Windows end-to-end tests: stopped by SIGTERM" >&2; exit 143' TERM
+
+# The prepared prefix the tests copy (WINE_PREFIX_TEMPLATE), made under a
+# display of its own, as wineboot shows windows while it works.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+prepare() {
+  local number=
+  # Xvfb picks a free display and names it on descriptor 3: the tree shares the
+  # machine's abstract X sockets, so its own /tmp/.X11-unix does not tell which
+  # numbers are taken.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do
+    read -r number <"$work/display" 2>/dev/null && [ -n "$number" ] && break
+    sleep 0.1
+  done
+  [ -n "$number" ] || { echo "error: Xvfb named no display within 10 s to prepare Wine's prefix on." >&2; return 1; }
+  local display=:$number
+  export DISPLAY=$display WINEPREFIX=$work/prefix WINEARCH=win64
+  wineboot -i &&
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null || return 1
+  # Debian 12's Wine 8 reads faces only from the prefix.
+  local version
+  version=$(wine --version | sed -n 's/^wine-\([0-9]*\).*/\1/p')
+  if [ -n "$version" ] && ((version < 9)) && [ -d /usr/share/wine/fonts ]; then
+    cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" || return 1
+  fi
+  wineserver -w
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+  xvfb=
+  unset DISPLAY WINEARCH
+}
+echo "Windows end-to-end tests: preparing a Wine prefix ($(wine --version))"
+prepare >"$work/prepare.log" 2>&1 || {
+  cat "$work/prepare.log" >&2
+  fail "preparing Wine's prefix failed; the messages above say why."
+}
+export WINE_PREFIX_TEMPLATE=$work/prefix
+
+failed=()
+cd "$root/tests/windows" || fail "$root/tests/windows is missing."
+for arch in "${archs[@]}"; do
+  echo "== Windows end-to-end tests ($arch)"
+  WINDOWS_BUILD=$builds/$arch python3 -m unittest -v test_wine || failed+=("$arch")
+done
+# The installer, when scripts/package.sh windows has made one.
+setup=$(ls "$root"/out/Quorrin-*-setup.exe 2>/dev/null | head -n 1)
+if [ -n "$setup" ]; then
+  echo "== Windows installer under Wine ($(basename "$setup"))"
+  INSTALLER=$setup WINDOWS_BUILD=$builds/x86_64 python3 -m unittest -v test_installer || failed+=(installer)
+fi
+if ((${#failed[@]})); then
+  fail "the end-to-end tests under Wine failed for: ${failed[*]}; their output above names each failed test."
+fi
+echo "Windows end-to-end tests: passed (${archs[*]}${setup:+, the installer})"

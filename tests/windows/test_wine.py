@@ -1,0 +1,449 @@
+"""End-to-end tests of Quorrin.exe and Mabble.exe under Wine, as a person uses them.
+
+Run in the Windows stage's Debian tree (scripts/windows-e2e.sh does, a step of
+scripts/windows.sh): Xvfb and openbox for a
+desktop, Wine with its X11 driver unmanaged so that Wine draws the frame as
+Windows does, xdotool to type and click, and probe.exe (built beside the
+programs) to read the windows as Windows knows them.
+
+    WINDOWS_BUILD=/path/to/build-windows/x86_64 python3 -m unittest test_wine
+
+Screenshots go to $SCREENSHOTS (default: <build>/screenshots).
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+BUILD = Path(os.environ.get("WINDOWS_BUILD", "")).resolve()
+ARCH = BUILD.name
+SCREENSHOTS = Path(os.environ.get("SCREENSHOTS", str(BUILD / "screenshots")))
+PREFIX_TEMPLATE = Path(os.environ.get("WINE_PREFIX_TEMPLATE", "/root/prefix64"))
+
+# Quorrin's stored layout (evaluator/Form1.form): the client-area boxes.
+STORED = {
+    "Input": (202, 32, 24, 13),
+    "Expression": (190, 75, 51, 13),
+    "edit1": (53, 48, 313, 21),
+    "edit2": (53, 90, 313, 21),
+    "Evaluate": (181, 120, 73, 33),
+}
+NEUTRAL = "    result"
+
+
+class Desktop:
+    """Xvfb with openbox on a display of its own, and a Wine prefix of its own."""
+
+    def __init__(self):
+        self.display = None
+        self.processes = []
+        self.home = Path(tempfile.mkdtemp(prefix="wine-e2e-"))
+        self.prefix = self.home / "prefix"
+
+    def start(self):
+        # Xvfb picks a free display itself and names it on a pipe: a tree of
+        # its own shares the machine's abstract X sockets, so its /tmp/.X11-unix
+        # does not tell which numbers are taken.
+        reader, writer = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                                pass_fds=(writer,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(writer)
+        self.processes.append(xvfb)
+        with os.fdopen(reader) as pipe:
+            number = pipe.readline().strip()
+        if not number.isdigit():
+            raise RuntimeError("Xvfb did not start (it named no display); is xvfb installed in the tree?")
+        self.display = f":{number}"
+        # Openbox without key bindings: its own Alt+F4 and the like would take
+        # the keys before Wine sees them, as no window manager on Windows does.
+        config = self.home / "openbox.xml"
+        config.write_text('<?xml version="1.0"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc">'
+                          "<keyboard/><mouse/></openbox_config>\n")
+        self.processes.append(subprocess.Popen(["openbox", "--config-file", str(config)], env=self.env(),
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        # A copy of the prepared prefix (windows-e2e.sh made it: unmanaged X11
+        # driver, fonts in windows/Fonts), so that no run sees another's state.
+        shutil.copytree(PREFIX_TEMPLATE, self.prefix, symlinks=True)
+        subprocess.run(["wineboot", "-u"], env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=120)
+
+    def env(self):
+        env = dict(os.environ)
+        env.update(DISPLAY=self.display, WINEPREFIX=str(self.prefix), WINEDEBUG="-all",
+                   WINEDLLOVERRIDES="mscoree,mshtml=")
+        return env
+
+    def stop(self):
+        subprocess.run(["wineserver", "-k"], env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for process in reversed(self.processes):
+            process.terminate()
+            try:
+                process.wait(5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+DESKTOP = Desktop()
+
+
+def setUpModule():
+    if not (BUILD / "Quorrin.exe").exists():
+        raise RuntimeError(f"no Quorrin.exe in {BUILD}; set WINDOWS_BUILD to a folder of scripts/build.sh windows")
+    SCREENSHOTS.mkdir(parents=True, exist_ok=True)
+    DESKTOP.start()
+
+
+def tearDownModule():
+    DESKTOP.stop()
+
+
+def probe(*args):
+    # A probe that does not answer in time (Wine busy starting a program)
+    # tells nothing; those who wait for something ask again.
+    try:
+        result = subprocess.run(["wine", str(BUILD / "probe.exe"), *args], env=DESKTOP.env(), capture_output=True,
+                                text=True, timeout=20)
+    except subprocess.TimeoutExpired:
+        return None
+    return json.loads(result.stdout) if result.stdout.strip() else None
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], env=DESKTOP.env(), check=True, timeout=30)
+
+
+def screenshot(name, box=None):
+    path = SCREENSHOTS / f"{ARCH}-{name}.png"
+    command = ["import", "-window", "root"]
+    if box:
+        command += ["-crop", "{2}x{3}+{0}+{1}".format(*box)]
+    subprocess.run(command + ["+repage", str(path)], env=DESKTOP.env(), check=True, timeout=30)
+    return path
+
+
+def wait_for(condition, what, timeout=20):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.1)
+
+
+class Program:
+    """One run of a program, started as a user starts it (or through `start`)."""
+
+    def __init__(self, name, *, show=None):
+        exe = BUILD / f"{name}.exe"
+        # With a show command, started as a shell starts it (probe.exe waits
+        # for it and ends with its exit code).
+        command = ["wine", str(exe)] if show is None else ["wine", str(BUILD / "probe.exe"), "launch", str(show),
+                                                            "Z:" + str(exe).replace("/", "\\")]
+        self.process = subprocess.Popen(command, env=DESKTOP.env(), stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+
+    def window(self, visible=True):
+        def found():
+            windows = probe("windows", "TForm1")
+            if windows and (windows[0]["visible"] or not visible):
+                return windows[0]
+            return None
+
+        return wait_for(found, "the main window")
+
+    def exit_code(self, timeout=20):
+        return self.process.wait(timeout)
+
+    def kill(self):
+        if self.process.poll() is None:
+            probe("syscommand", "TForm1", "close")
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+def child(window, cls, index=0, text=None):
+    matches = [c for c in window["children"] if c["class"] == cls and (text is None or c["text"] == text)]
+    return matches[index]
+
+
+def verdict(window):
+    # The label inside Bevel1, wherever its caption.
+    return next(c["text"] for c in window["children"] if c["class"] == "Static" and c["rect"][1] == 192)
+
+
+def edits(window):
+    # Upper first: the input, then the expression.
+    return sorted((c for c in window["children"] if c["class"] == "Edit"), key=lambda c: c["rect"][1])
+
+
+class QuorrinTest(unittest.TestCase):
+    def setUp(self):
+        self.program = Program("Quorrin")
+        self.addCleanup(self.program.kill)
+        self.win = self.program.window()
+        wait_for(lambda: probe("focus")["class"] == "Edit", "the first edit to take the focus")
+
+    def current(self):
+        return probe("windows", "TForm1")[0]
+
+    def click(self, box):
+        x = self.win["client"][0] + box[0] + box[2] // 2
+        y = self.win["client"][1] + box[1] + box[3] // 2
+        xdotool("mousemove", str(x), str(y), "click", "1")
+
+    def test_window_and_controls_where_stored(self):
+        self.assertEqual(self.win["outer"], [334, 136, 428, 281])
+        self.assertEqual(self.win["caption"], "Form1")
+        self.assertEqual(self.win["owner_class"], "TApplication")
+        self.assertEqual(self.win["owner_caption"], "Quorrin")
+        self.assertFalse(self.win["exstyle"] & 0x40000, "the form must not have a taskbar button of its own")
+        self.assertFalse(self.win["hscroll"] or self.win["vscroll"])
+        upper, lower = edits(self.win)
+        self.assertEqual(tuple(upper["rect"]), STORED["edit1"])
+        self.assertEqual(tuple(lower["rect"]), STORED["edit2"])
+        self.assertEqual((upper["text"], lower["text"]), ("android", "a*o?d"))
+        self.assertEqual(tuple(child(self.win, "Button")["rect"]), STORED["Evaluate"])
+        self.assertEqual(tuple(child(self.win, "Static", text="Input")["rect"]), STORED["Input"])
+        self.assertEqual(tuple(child(self.win, "Static", text="Expression")["rect"]), STORED["Expression"])
+        res = child(self.win, "Static", text=NEUTRAL)
+        self.assertEqual(res["rect"][:2], [155, 192])
+        # The verdict's stand-in face keeps the place the layout gave it.
+        self.assertLessEqual(abs(res["rect"][2] - 80), 3)
+        self.assertLessEqual(abs(res["rect"][3] - 26), 2)
+        # The X window is the outer window: Wine draws the frame.
+        geometry = subprocess.run(["xdotool", "search", "--name", "^Form1$", "getwindowgeometry"], env=DESKTOP.env(),
+                                  capture_output=True, text=True).stdout
+        self.assertIn("Position: 334,136", geometry)
+        self.assertIn("Geometry: 428x281", geometry)
+        screenshot("quorrin", self.win["outer"])
+
+    def test_first_edit_has_the_focus_with_its_text_selected(self):
+        focus = probe("focus")
+        self.assertEqual((focus["class"], focus["text"], focus["selection"]), ("Edit", "android", [0, 7]))
+        # So the first key typed replaces it.
+        xdotool("type", "--delay", "30", "x")
+        self.assertEqual(edits(self.current())[0]["text"], "x")
+
+    def evaluate(self, text_input, expression, key="Return"):
+        self.click(STORED["edit1"])
+        xdotool("key", "ctrl+a", "BackSpace")
+        if text_input:
+            xdotool("type", "--delay", "20", text_input)
+        xdotool("key", "Tab")  # enters the expression with its text selected
+        if expression:
+            xdotool("type", "--delay", "20", expression)
+        else:
+            xdotool("key", "BackSpace")
+        xdotool("key", "Tab")
+        time.sleep(0.2)  # as a person's next key comes
+        xdotool("key", key)
+        return wait_for(lambda: (v := verdict(self.current())) != NEUTRAL and v, "a verdict")
+
+    def test_verdicts_typed_as_a_person_types(self):
+        cases = [
+            ("android", "a*o?d", "ACCEPTED"),
+            ("abc", "a*", "ACCEPTED"),
+            ("a*", "abc", "REJECTED"),
+            ("", "*", "ACCEPTED"),
+            ("", "a", "REJECTED"),
+            ("ab", "?*?", "ACCEPTED"),
+            ("a", "A", "REJECTED"),
+            ("\u00e9t\u00e9", "?t?", "ACCEPTED"),
+        ]
+        for text_input, expression, expected in cases:
+            with self.subTest(input=text_input, expression=expression):
+                got = self.evaluate(text_input, expression, key="space" if expected == "REJECTED" else "Return")
+                self.assertEqual(got, expected)
+                upper, lower = edits(self.current())
+                self.assertEqual((upper["text"], lower["text"]), (text_input, expression))
+        screenshot("quorrin-verdict", self.win["outer"])
+
+    def test_editing_resets_the_verdict_and_moving_the_caret_does_not(self):
+        self.click(STORED["Evaluate"])
+        wait_for(lambda: verdict(self.current()) == "ACCEPTED", "ACCEPTED")
+        self.click(STORED["edit2"])
+        xdotool("key", "End", "Left", "shift+Home")
+        time.sleep(0.3)
+        self.assertEqual(verdict(self.current()), "ACCEPTED")
+        xdotool("key", "End", "BackSpace")
+        wait_for(lambda: verdict(self.current()) == NEUTRAL, "the neutral caption")
+
+    def test_enter_in_an_edit_and_escape_do_nothing(self):
+        xdotool("key", "Return", "Escape", "KP_Enter")
+        self.click(STORED["edit2"])
+        xdotool("key", "Return", "Escape")
+        time.sleep(0.5)
+        now = self.current()
+        self.assertTrue(now["visible"])
+        self.assertEqual(verdict(now), NEUTRAL)
+
+    def test_tab_and_shift_tab_cycle_through_the_edits_and_the_button(self):
+        seen = []
+        for _ in range(4):
+            xdotool("key", "Tab")
+            time.sleep(0.2)
+            focus = probe("focus")
+            seen.append((focus["class"], focus["text"]))
+        self.assertEqual(seen, [("Edit", "a*o?d"), ("Button", "Evaluate"), ("Edit", "android"), ("Edit", "a*o?d")])
+        # Entered with Tab, an edit's whole text is selected.
+        self.assertEqual(probe("focus")["selection"], [0, 5])
+        xdotool("key", "shift+Tab")
+        time.sleep(0.2)
+        self.assertEqual(probe("focus")["text"], "android")
+        xdotool("key", "shift+Tab")
+        time.sleep(0.2)
+        self.assertEqual(probe("focus")["class"], "Button")
+
+    def test_ctrl_a_selects_all(self):
+        self.click(STORED["edit1"])
+        xdotool("key", "ctrl+a")
+        time.sleep(0.2)
+        self.assertEqual(probe("focus")["selection"], [0, 7])
+        self.assertEqual(edits(self.current())[0]["text"], "android")
+
+    def test_expression_that_does_not_fit_shows_the_error_box_and_the_program_goes_on(self):
+        self.click(STORED["edit2"])
+        xdotool("key", "ctrl+a")
+        xdotool("type", "--delay", "5", "*" * 334)
+        xdotool("key", "Tab", "Return")
+        box = wait_for(lambda: (b := probe("boxes")) and b[0], "the error box")
+        screenshot("quorrin-error")
+        self.assertEqual(box["caption"], "Quorrin")
+        self.assertIn("1002 transitions", box["text"])
+        self.assertEqual(box["buttons"], ["OK"])
+        self.assertTrue(box["icon"])
+        self.assertEqual(box["owner_class"], "TForm1")
+        probe("press-ok")
+        wait_for(lambda: not probe("boxes"), "the box to close")
+        now = self.current()
+        self.assertTrue(now["visible"])
+        self.assertEqual(verdict(now), NEUTRAL)
+        self.assertEqual(len(edits(now)[1]["text"]), 334)
+        # It still evaluates.
+        self.assertEqual(self.evaluate("abc", "a*"), "ACCEPTED")
+
+    def test_the_verdict_is_announced_and_editing_is_not(self):
+        # What a screen reader hears: a live-region change from the verdict
+        # when Evaluate sets it (each time, the same verdict again too), none
+        # when editing brings back the neutral caption. (Wine hands out no
+        # accessible objects to other processes, so the names and roles
+        # annotated on the controls cannot be read here.)
+        listener = subprocess.Popen(["wine", str(BUILD / "probe.exe"), "listen", "4000"], env=DESKTOP.env(),
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.assertEqual(json.loads(listener.stdout.readline()), {"listening": True})
+        self.click(STORED["Evaluate"])
+        wait_for(lambda: verdict(self.current()) == "ACCEPTED", "ACCEPTED")
+        self.click(STORED["Evaluate"])
+        time.sleep(0.3)
+        self.click(STORED["edit1"])
+        xdotool("type", "--delay", "30", "x")
+        wait_for(lambda: verdict(self.current()) == NEUTRAL, "the neutral caption")
+        events = json.loads(listener.communicate(timeout=30)[0])
+        live = [(e["class"], e["text"]) for e in events if e["event"] == 0x8019]  # EVENT_OBJECT_LIVEREGIONCHANGED
+        self.assertEqual(live, [("Static", "ACCEPTED"), ("Static", "ACCEPTED")])
+
+    def test_a_window_smaller_than_its_controls_scrolls(self):
+        probe("resize", "TForm1", "300", "200")
+        wait_for(lambda: (w := self.current())["hscroll"] or w["vscroll"], "scroll bars")
+        now = self.current()
+        self.assertEqual(now["outer"][2:], [300, 200])
+        self.assertEqual(tuple(edits(now)[0]["rect"]), STORED["edit1"], "resizing moves no control")
+        screenshot("quorrin-scrolled", now["outer"])
+
+    def test_minimise_to_the_taskbar_button_and_restore(self):
+        probe("syscommand", "TForm1", "minimize")
+        wait_for(lambda: (w := probe("windows", "TForm1")[0]) and not w["visible"] and w["owner_iconic"],
+                 "the program minimised to its taskbar button")
+        probe("syscommand", "TApplication", "restore")
+        back = wait_for(lambda: (w := probe("windows", "TForm1")[0])["visible"] and w, "the window back")
+        self.assertEqual(back["outer"], [334, 136, 428, 281])
+        self.assertFalse(back["owner_iconic"])
+
+    def test_every_close_ends_with_exit_code_0(self):
+        xdotool("key", "alt+F4")
+        self.assertEqual(self.program.exit_code(), 0)
+        for target in ("TForm1", "TApplication"):
+            with self.subTest(closed_through=target):
+                program = Program("Quorrin")
+                program.window()
+                probe("syscommand", target, "close")
+                self.assertEqual(program.exit_code(), 0)
+
+
+class ShowCommandTest(unittest.TestCase):
+    def test_other_show_commands_open_at_the_stored_place(self):
+        for show in (1, 2, 6, 10):
+            with self.subTest(show=show):
+                program = Program("Mabble", show=show)
+                window = program.window()
+                self.assertEqual(window["outer"], [203, 224, 696, 480])
+                self.assertFalse(window["zoomed"] or window["iconic"] or window["owner_iconic"])
+                program.kill()
+
+    def test_started_maximised(self):
+        program = Program("Mabble", show=3)  # SW_SHOWMAXIMIZED
+        self.addCleanup(program.kill)
+        window = wait_for(lambda: (w := probe("windows", "TForm1")) and w[0]["zoomed"] and w[0], "a maximised window")
+        self.assertTrue(window["visible"])
+        screenshot("mabble-maximised")
+
+    def test_started_minimised_shows_its_window_at_the_stored_place_once_restored(self):
+        program = Program("Quorrin", show=7)  # SW_SHOWMINNOACTIVE
+        self.addCleanup(program.kill)
+        window = program.window(visible=False)
+        time.sleep(1)
+        window = probe("windows", "TForm1")[0]
+        self.assertFalse(window["visible"])
+        self.assertTrue(window["owner_iconic"])
+        probe("syscommand", "TApplication", "restore")
+        back = wait_for(lambda: (w := probe("windows", "TForm1")[0])["visible"] and w, "the window shown")
+        self.assertEqual(back["outer"], [334, 136, 428, 281])
+        self.assertFalse(back["zoomed"])
+
+
+class MabbleTest(unittest.TestCase):
+    def test_empty_window_at_its_stored_place_that_never_scrolls(self):
+        program = Program("Mabble")
+        self.addCleanup(program.kill)
+        window = program.window()
+        self.assertEqual(window["outer"], [203, 224, 696, 480])
+        self.assertEqual(window["caption"], "Form1")
+        self.assertEqual(window["owner_caption"], "Mabble")
+        self.assertEqual(window["children"], [])
+        screenshot("mabble", window["outer"])
+        xdotool("key", "Escape", "Return", "F1")
+        probe("resize", "TForm1", "120", "90")
+        time.sleep(0.5)
+        window = probe("windows", "TForm1")[0]
+        self.assertTrue(window["visible"])
+        self.assertFalse(window["hscroll"] or window["vscroll"])
+        probe("syscommand", "TForm1", "close")
+        self.assertEqual(program.exit_code(), 0)
+
+
+class MissingDescriptionTest(unittest.TestCase):
+    def test_application_error_and_exit_code_1(self):
+        program = Program("MissingForm")
+        box = wait_for(lambda: (b := probe("boxes")) and b[0], "the Application Error box")
+        screenshot("missing-form")
+        self.assertEqual(box["caption"], "Application Error")
+        self.assertIn("Resource TForm2 not found", box["text"])
+        self.assertTrue(box["icon"])
+        self.assertEqual(probe("windows", "TForm2"), [])
+        probe("press-ok")
+        self.assertEqual(program.exit_code(), 1)
+
+
+if __name__ == "__main__":
+    unittest.main()
