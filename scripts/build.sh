@@ -130,7 +130,12 @@ if [ "$mode" = windows ] || [ "$mode" = windows-tests ]; then
       compile --target Quorrin Mabble
     fi
     for exe in "$build"/Quorrin.exe "$build"/Mabble.exe; do
-      foreign=$("$arch"-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ { print $3 }' | grep -Eiv "$system_dlls" || true)
+      if ! headers=$("$arch"-w64-mingw32-objdump -p "$exe"); then
+        echo "error: could not read the imports of $exe with $arch-w64-mingw32-objdump (its message above" \
+          "says why); the build should have made it: remove $build and run this again." >&2
+        exit 1
+      fi
+      foreign=$(awk '/DLL Name:/ { print $3 }' <<<"$headers" | grep -Eiv "$system_dlls" || true)
       if [ -n "$foreign" ]; then
         echo "error: $exe imports $(echo $foreign) besides Windows' own DLLs; link it statically" \
           "(the toolchain file's -static) and keep to system libraries." >&2

@@ -9,7 +9,8 @@
 - On this project, with `cmake --build` replaced by a stand-in that records its
   arguments (configuring is real and takes seconds; nothing is compiled): a
   build folder configured for the engine alone is configured for every piece,
-  by the full build and by `programs`.
+  by the full build and by `programs`; a Windows build folder configured for Linux
+  or for the other architecture is refused by `windows` and `windows-tests` alike.
 
 Usage: test_build.py [--root CHECKOUT] [unittest options]
 """
@@ -184,6 +185,44 @@ class BuildScript(unittest.TestCase):
                 else:
                     self.assertNotIn("--target", calls[0])
 
+
+    def test_the_windows_modes_refuse_a_folder_of_another_target(self):
+        """Both Windows modes build in build-windows/<arch>; one configured for Linux
+        or for the other architecture keeps its compiler in CMake, so it is refused
+        before anything is configured or built there."""
+        if shutil.which("i686-w64-mingw32-g++-posix") is None or shutil.which("x86_64-w64-mingw32-g++-posix") is None:
+            self.skipTest("the mingw-w64 compilers are needed (scripts/deps.sh windows installs them)")
+        log = os.path.join(self.work, "cmake-build.log")
+        bin_folder = fakes.command_folder(os.path.join(self.work, "bin"), [],
+                                          {"cmake": FAKE_CMAKE.format(log=log, real=shutil.which("cmake"))})
+        toolchains = os.path.join(fakes.ROOT, "cmake", "toolchains")
+        # (case, what build-windows/i686 is configured with: a toolchain file or none)
+        cases = [("a Linux folder", None), ("the other architecture's", "x86_64-w64-mingw32.cmake")]
+        for label, toolchain in cases:
+            builds = os.path.join(self.work, "windows-" + label.replace(" ", "-").replace("'", ""))
+            folder = os.path.join(builds, "i686")
+            subprocess.run(["cmake", "-S", fakes.ROOT, "-B", folder, "-DQUORRIN_PIECES=engine",
+                            "-DQUORRIN_BUILD_TESTS=OFF", "-DQUORRIN_BUILD_BENCHMARKS=OFF"] +
+                           ([f"-DCMAKE_TOOLCHAIN_FILE={os.path.join(toolchains, toolchain)}"] if toolchain else []),
+                           check=True, capture_output=True, timeout=120)
+            with open(os.path.join(folder, "CMakeCache.txt"), encoding="utf-8") as f:
+                cache_before = f.read()
+            for mode in ("windows", "windows-tests"):
+                with self.subTest(label, mode=mode):
+                    if os.path.exists(log):
+                        os.remove(log)
+                    env = dict(os.environ, PATH=bin_folder + os.pathsep + os.environ["PATH"], WINDOWS_BUILD_DIR=builds)
+                    result = subprocess.run([os.path.join(fakes.ROOT, "scripts", "build.sh"), mode], env=env,
+                                            capture_output=True, text=True, timeout=120)
+                    output = result.stdout + result.stderr
+                    self.assertEqual(result.returncode, 1, output)
+                    self.assertIn(f"{folder} was configured with the toolchain", result.stderr)
+                    self.assertIn("not for i686 Windows", result.stderr)
+                    self.assertIn(f"rm -rf {folder}", result.stderr)
+                    self.assertIn("WINDOWS_BUILD_DIR", result.stderr)
+                    self.assertFalse(os.path.exists(log), "something was built")
+                    with open(os.path.join(folder, "CMakeCache.txt"), encoding="utf-8") as f:
+                        self.assertEqual(f.read(), cache_before, "the folder was configured again")
 
 if __name__ == "__main__":
     fakes.main(__doc__)
