@@ -8,8 +8,12 @@ from __future__ import annotations
 import argparse
 import os
 import shutil
+import signal
+import subprocess
 import sys
+import time
 import unittest
+from collections.abc import Iterator
 
 CHECKOUT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -42,6 +46,54 @@ def copy_files(root: str, tree: str, paths: list[str]) -> None:
         target = os.path.join(tree, path)
         os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copy2(os.path.join(root, path), target)
+
+
+class Process:
+    """What /proc shows of another running process."""
+
+    def __init__(self, pid: int, environ: list[bytes], command: str):
+        self.pid = pid
+        self.environ = environ
+        self.command = command
+
+
+def other_processes() -> Iterator[Process]:
+    """Every process but this one, with its environment and command line; one
+    that ends while it is read (or is a zombie) is passed over."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) == os.getpid():
+            continue
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                environ = f.read().split(b"\0")
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                command = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+        except OSError:
+            continue
+        yield Process(int(entry), environ, command)
+
+
+def kill_listed(lines: list[str]) -> None:
+    """SIGKILL to each process of a list whose lines start with its pid."""
+    for line in lines:
+        try:
+            os.kill(int(line.split()[0]), signal.SIGKILL)
+        except OSError:
+            pass
+
+
+def wait_for(condition, seconds: float, what: str, proc: subprocess.Popen | None = None,
+             who: str = "the script") -> None:
+    """Polls `condition` until it holds; fails when `seconds` pass first, or
+    when `proc` (what `who` names) ends before."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return
+        if proc is not None and proc.poll() is not None:
+            raise AssertionError(f"{who} ended (status {proc.returncode}) before {what}")
+        time.sleep(0.05)
+    raise AssertionError(f"{what} did not happen within {seconds} s")
 
 
 def main(doc: str) -> None:

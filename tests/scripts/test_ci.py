@@ -28,6 +28,9 @@ import time
 import unittest
 import uuid
 
+from fakes import kill_listed, other_processes, write_executable
+from fakes import wait_for as fakes_wait_for
+
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCRIPT = os.path.join(SOURCE_DIR, ".ci", "run")
 
@@ -87,48 +90,17 @@ fi
 """
 
 
-def write_executable(path: str, text: str) -> None:
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text)
-    os.chmod(path, 0o755)
-
-
 def marked_processes(mark: bytes) -> list[str]:
     """The processes that carry the run's mark in their environment."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit() or int(entry) == os.getpid():
-            continue
-        try:
-            with open(f"/proc/{entry}/environ", "rb") as f:
-                environ = f.read().split(b"\0")
-            with open(f"/proc/{entry}/cmdline", "rb") as f:
-                command = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
-        except OSError:
-            continue  # ended meanwhile, or a zombie
-        if mark in environ:
-            found.append(f"{entry} ({command})")
-    return found
+    return [f"{p.pid} ({p.command})" for p in other_processes() if mark in p.environ]
 
 
 def kill_all(mark: bytes) -> None:
-    for line in marked_processes(mark):
-        try:
-            os.kill(int(line.split()[0]), signal.SIGKILL)
-        except OSError:
-            pass
+    kill_listed(marked_processes(mark))
 
 
 def wait_for(condition, seconds: float, what: str, proc: subprocess.Popen) -> None:
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if condition():
-            return
-        if proc.poll() is not None:
-            raise AssertionError(f"CI ended (status {proc.returncode}) before {what}")
-        time.sleep(0.05)
-    raise AssertionError(f"{what} did not happen within {seconds} s")
+    fakes_wait_for(condition, seconds, what, proc, who="CI")
 
 
 class CiRun(unittest.TestCase):

@@ -35,6 +35,8 @@ import time
 import unittest
 import uuid
 
+from fakes import kill_listed, other_processes, wait_for, write_executable
+
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCRIPT = os.path.join(SOURCE_DIR, "scripts", "debian13.sh")
 SKIP = 77
@@ -114,33 +116,16 @@ def processes_of(tree: str, mark: str | None = None, tree_identity: tuple[int, i
     also compared by device and inode with the tree's, taken while it was there."""
     tree_identity = tree_identity or identity(tree)
     found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit() or int(entry) == os.getpid():
-            continue
+    for process in other_processes():
         try:
-            links = [os.readlink(f"/proc/{entry}/{name}") for name in ("root", "cwd")]
-            root = identity(f"/proc/{entry}/root")
-            with open(f"/proc/{entry}/environ", "rb") as f:
-                environ = f.read().split(b"\0")
-            with open(f"/proc/{entry}/cmdline", "rb") as f:
-                command = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+            links = [os.readlink(f"/proc/{process.pid}/{name}") for name in ("root", "cwd")]
         except OSError:
-            continue  # ended meanwhile, or a zombie
+            continue  # ended meanwhile
+        root = identity(f"/proc/{process.pid}/root")
         if (any(inside(link, tree) for link in links) or (tree_identity is not None and root == tree_identity)
-                or (mark is not None and mark.encode() in environ)):
-            found.append(f"{entry} ({command}; root {links[0]}, in {links[1]})")
+                or (mark is not None and mark.encode() in process.environ)):
+            found.append(f"{process.pid} ({process.command}; root {links[0]}, in {links[1]})")
     return found
-
-
-def wait_for(condition, seconds: float, what: str, proc: subprocess.Popen | None = None) -> None:
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if condition():
-            return
-        if proc is not None and proc.poll() is not None:
-            raise AssertionError(f"the script ended (status {proc.returncode}) before {what}")
-        time.sleep(0.05)
-    raise AssertionError(f"{what} did not happen within {seconds} s")
 
 
 def binaries_and_libraries(names: list[str]) -> list[str]:
@@ -171,20 +156,10 @@ def make_template(template: str) -> None:
                 shutil.copy2(shutil.which(name), target)
 
 
-def write_executable(path: str, text: str) -> None:
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text)
-    os.chmod(path, 0o755)
-
-
 def scrub(tree: str, mark: str, tree_identity: tuple[int, int] | None) -> None:
     """After a failed run: what the script should have done, so that the next
     case starts clean."""
-    for line in processes_of(tree, mark, tree_identity):
-        try:
-            os.kill(int(line.split()[0]), signal.SIGKILL)
-        except OSError:
-            pass
+    kill_listed(processes_of(tree, mark, tree_identity))
     time.sleep(0.2)
     for point in sorted(mounts_under(tree), reverse=True):
         subprocess.run(["umount", "-l", point], check=False, stderr=subprocess.DEVNULL)

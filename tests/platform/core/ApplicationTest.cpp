@@ -338,9 +338,10 @@ TEST_F(ApplicationTest, AnErrorBoxSetInPlaceOfTheStandardOne) {
   services().SetExecutablePath(u"/usr/bin/Quorrin");
   TApplication application(argc, argv);
   std::vector<std::u16string> seen;
-  application.SetErrorBox([&seen](const std::u16string& caption, const std::u16string& message) {
+  const auto record = [&seen](const std::u16string& caption, const std::u16string& message) {
     seen = {caption, message};
-  });
+  };
+  application.SetErrorBox(record);
   TTestForm* main = nullptr;
   application.CreateForm(main);
   main->failure = TTestForm::Failure::StdException;
