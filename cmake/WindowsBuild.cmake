@@ -32,6 +32,8 @@ enable_language(RC)
 foreach(folder IN LISTS windows_pieces)
   add_subdirectory(${folder})
 endforeach()
+# The start-up benchmark's plain Win32 window, outside `all` (its own target).
+add_subdirectory(bench/startup/windows)
 if(NOT QUORRIN_BUILD_TESTS)
   return()
 endif()

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Start-up benchmark under Wine: how long Quorrin.exe and Mabble.exe, 32-bit
+# and 64-bit, take from being launched to their window being mapped on X,
+# against plain_quorrin.exe (bench/startup/windows/), Quorrin's window written
+# directly against Win32, and how much bigger they are. Runs on a desktop of
+# its own (Xvfb with openbox) with a prefix prepared as the end-to-end tests
+# prepare theirs (Wine's X11 driver unmanaged) and a persistent wineserver;
+# bench/startup_windows.py runs the rounds. Not part of ./test. Prints a table;
+# see docs/performance.md, "Start-up under Wine".
+#
+#   scripts/windows.sh bash -c 'taskset -c 12-14 bench/startup-windows.sh'
+#                                       # in the Windows stage's tree, which has Wine
+#   bench/startup-windows.sh            # on a machine with Wine (scripts/deps.sh wine wine-desktop)
+#   ROUNDS=40 bench/startup-windows.sh  # more rounds (default 20)
+#
+# Builds the programs (scripts/build.sh windows) and plain_quorrin.exe
+# (cmake --build build-windows/<arch> --target plain_quorrin) first, unless
+# NO_BUILD=1. Settings (environment): ROUNDS (20), GAP_MS (100: pause between
+# programs), SEED (the order's shuffle; printed with the table),
+# WINDOWS_BUILD_DIR (build-windows/).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+builds=${WINDOWS_BUILD_DIR:-$root/build-windows}
+rounds=${ROUNDS:-20}
+gap=${GAP_MS:-100}
+
+fail() {
+  echo "error: $*" >&2
+  exit 1
+}
+for tool in wine wineserver wineboot Xvfb openbox python3; do
+  command -v "$tool" >/dev/null 2>&1 ||
+    fail "$tool is not installed here, and the benchmark under Wine needs it: run it in the Windows stage's" \
+      "own Debian tree (scripts/windows.sh bash -c 'bench/startup-windows.sh'), or install Wine and a desktop" \
+      "where the i386 architecture is added (dpkg --add-architecture i386; scripts/deps.sh wine wine-desktop)."
+done
+
+if [ "${NO_BUILD:-0}" != 1 ]; then
+  WINDOWS_BUILD_DIR=$builds "$root/scripts/build.sh" windows >/dev/null
+  for arch in i686 x86_64; do
+    cmake --build "$builds/$arch" --target plain_quorrin >/dev/null ||
+      fail "building plain_quorrin.exe in $builds/$arch failed; the messages above say why."
+  done
+fi
+programs=()
+for arch in i686 x86_64; do
+  for exe in Quorrin Mabble plain_quorrin; do
+    [ -f "$builds/$arch/$exe.exe" ] ||
+      fail "$builds/$arch/$exe.exe is missing; build it (scripts/build.sh windows, then cmake --build" \
+        "$builds/$arch --target plain_quorrin), or run this without NO_BUILD=1."
+    programs+=("$exe=$builds/$arch/$exe.exe")
+  done
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/startup-windows.XXXXXX") ||
+  fail "could not make a folder in ${TMPDIR:-/tmp}; free space there or set TMPDIR to another folder."
+xvfb=
+cleanup() {
+  local status=$?
+  trap - EXIT
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; fi
+  WINEPREFIX=$work/prefix wineserver -k 2>/dev/null
+  rm -rf -- "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# The prefix, prepared as scripts/windows-e2e.sh prepares the end-to-end
+# tests': Wine's X11 driver unmanaged, and under a Wine older than 9 its own
+# faces copied into windows/Fonts. wineboot shows windows, on a display of its own.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+prepare() {
+  local number=
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do
+    read -r number <"$work/display" 2>/dev/null && [ -n "$number" ] && break
+    sleep 0.1
+  done
+  [ -n "$number" ] || { echo "error: Xvfb named no display within 10 s to prepare Wine's prefix on." >&2; return 1; }
+  export DISPLAY=:$number WINEPREFIX=$work/prefix WINEARCH=win64
+  wineboot -i &&
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null || return 1
+  local version
+  version=$(wine --version | sed -n 's/^wine-\([0-9]*\).*/\1/p')
+  if [ -n "$version" ] && ((version < 9)) && [ -d /usr/share/wine/fonts ]; then
+    cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" || return 1
+  fi
+  wineserver -w
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+  xvfb=
+  unset DISPLAY WINEARCH
+}
+echo "Start-up under Wine: preparing a Wine prefix ($(wine --version))"
+prepare >"$work/prepare.log" 2>&1 || {
+  cat "$work/prepare.log" >&2
+  fail "preparing Wine's prefix failed; the messages above say why."
+}
+echo "Start-up under Wine: $rounds rounds on CPUs $(taskset -pc $$ 2>/dev/null | sed 's/.*: //')"
+python3 -B "$root/bench/startup_windows.py" --prefix "$work/prefix" --rounds "$rounds" --gap-ms "$gap" \
+  ${SEED:+--seed "$SEED"} --raw "$builds/startup-windows-raw.csv" --plain plain_quorrin "${programs[@]}"
