@@ -2,9 +2,10 @@
 // toolkit under it, as the yardstick of bench/startup-windows.sh. The same
 // window as Quorrin.exe shows: "Form1", a WS_OVERLAPPEDWINDOW at 334,136 of
 // 428x281 outer pixels, the two labels, the two edits, the button and the
-// verdict label at the stored places, in an 8-point MS Sans Serif (the button's
-// bold at 13 px, the verdict's bold at 23 px). It evaluates nothing: what it
-// measures is the cost of showing the window. Closing it ends the program.
+// verdict label at the stored places, the first edit focused with its text
+// selected, in an 8-point MS Sans Serif (the button's bold at 13 px, the
+// verdict's bold at 23 px). It evaluates nothing: what it measures is the cost
+// of showing the window. Closing it ends the program.
 
 #include <windows.h>
 
@@ -29,6 +30,7 @@ constexpr Child children[] = {
 };
 
 HFONT fonts[3];
+HWND first_edit;
 
 HFONT make_font(int height, int weight, BYTE charset, const wchar_t* face) {
   return CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
@@ -47,6 +49,9 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
           return -1;
         }
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fonts[child.font]), FALSE);
+        if (first_edit == nullptr && lstrcmpW(child.cls, L"EDIT") == 0) {
+          first_edit = control;
+        }
       }
       return 0;
     }
@@ -92,6 +97,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     return 1;
   }
   ShowWindow(window, show);
+  // The first edit holds the focus with its text selected, as in Quorrin.
+  SetFocus(first_edit);
+  SendMessageW(first_edit, EM_SETSEL, 0, -1);
   UpdateWindow(window);
 
   MSG message;
