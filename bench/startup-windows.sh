@@ -59,7 +59,7 @@ cleanup() {
   local status=$?
   trap - EXIT
   if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; fi
-  WINEPREFIX=$work/prefix wineserver -k 2>/dev/null
+  WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true
   rm -rf -- "$work"
   exit "$status"
 }
