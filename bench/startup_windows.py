@@ -170,7 +170,8 @@ class Desktop:
         with os.fdopen(reader) as pipe:
             number = pipe.readline().strip()
         if not number.isdigit():
-            raise SystemExit("startup_windows.py: Xvfb named no display; is it installed (scripts/deps.sh wine-desktop)?")
+            raise SystemExit("startup_windows.py: Xvfb named no display; is it installed "
+                             "(scripts/deps.sh wine-desktop)?")
         self.display = f":{number}"
         config = self.home / "openbox.xml"
         config.write_text('<?xml version="1.0"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc">'
@@ -210,7 +211,8 @@ def start_once(desktop: Desktop, watcher: Watcher, exe: str) -> float:
         raise SystemExit(f"startup_windows.py: {exe} did not end within 10 s of being asked to close; "
                          "is its window's close handled?")
     if code != 0:
-        raise SystemExit(f"startup_windows.py: {exe} ended with exit code {code} when closed; run it by hand to see why.")
+        raise SystemExit(f"startup_windows.py: {exe} ended with exit code {code} when closed; "
+                         "run it by hand to see why.")
     return (mapped - begin) * 1000
 
 
