@@ -82,6 +82,17 @@ def kill_listed(lines: list[str]) -> None:
             pass
 
 
+def wait_or_kill(proc: subprocess.Popen, seconds: float) -> int | None:
+    """`proc`'s exit status once it ends within `seconds`; otherwise its whole
+    process group is killed and None returned."""
+    try:
+        return proc.wait(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.wait()
+        return None
+
+
 def wait_for(condition, seconds: float, what: str, proc: subprocess.Popen | None = None,
              who: str = "the script") -> None:
     """Polls `condition` until it holds; fails when `seconds` pass first, or

@@ -28,7 +28,7 @@ import time
 import unittest
 import uuid
 
-from fakes import kill_listed, other_processes, write_executable
+from fakes import kill_listed, other_processes, wait_or_kill, write_executable
 from fakes import wait_for as fakes_wait_for
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -142,12 +142,10 @@ class CiRun(unittest.TestCase):
         return os.path.exists(os.path.join(self.marks, f"{name}.ran"))
 
     def finish(self, proc: subprocess.Popen, seconds: float) -> int:
-        try:
-            return proc.wait(timeout=seconds)
-        except subprocess.TimeoutExpired:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
+        status = wait_or_kill(proc, seconds)
+        if status is None:
             self.fail(f"CI had not ended {seconds} s after it was stopped; its output:\n" + self.read_output())
+        return status
 
     def assert_nothing_running(self, output: str) -> None:
         """No process of the run left (allowing a moment for the last to end)."""

@@ -35,7 +35,7 @@ import time
 import unittest
 import uuid
 
-from fakes import kill_listed, other_processes, wait_for, write_executable
+from fakes import kill_listed, other_processes, wait_for, wait_or_kill, write_executable
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCRIPT = os.path.join(SOURCE_DIR, "scripts", "debian13.sh")
@@ -249,13 +249,11 @@ class Debian13Script(unittest.TestCase):
             return f.read()
 
     def finish(self, proc: subprocess.Popen, seconds: float) -> int:
-        try:
-            return proc.wait(timeout=seconds)
-        except subprocess.TimeoutExpired:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
+        status = wait_or_kill(proc, seconds)
+        if status is None:
             self.fail(f"the script had not ended {seconds} s after it was stopped; its output:\n"
                       + self.read_output())
+        return status
 
     def assert_nothing_left(self, tree: str) -> None:
         """Nothing mounted under the tree, nothing running in it or started by the
