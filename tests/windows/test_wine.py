@@ -235,16 +235,32 @@ class QuorrinTest(unittest.TestCase):
         xdotool("type", "--delay", "30", "x")
         self.assertEqual(edits(self.current())[0]["text"], "x")
 
+    def type_into(self, which, text):
+        """Types `text` into the focused edit, its text selected, until the edit
+        holds it. xdotool types a character that no key of the keyboard map
+        makes (é) by mapping a spare key to it for a moment; a loaded machine
+        can let Wine read the map before or after that moment, and the key then
+        arrives as another character. Such a miss is the typing's, not the
+        program's: the text is typed again, at most three times."""
+        held = None
+        for _ in range(3):
+            if text:
+                xdotool("type", "--delay", "20", text)
+            else:
+                xdotool("key", "BackSpace")
+            try:
+                return wait_for(lambda: edits(self.current())[which]["text"] == text, "the typed text", 3)
+            except AssertionError:
+                held = edits(self.current())[which]["text"]
+                xdotool("key", "ctrl+a")
+        self.fail(f"typing {text!r} with xdotool gave {held!r} three times")
+
     def evaluate(self, text_input, expression, key="Return"):
         self.click(STORED["edit1"])
-        xdotool("key", "ctrl+a", "BackSpace")
-        if text_input:
-            xdotool("type", "--delay", "20", text_input)
+        xdotool("key", "ctrl+a")
+        self.type_into(0, text_input)
         xdotool("key", "Tab")  # enters the expression with its text selected
-        if expression:
-            xdotool("type", "--delay", "20", expression)
-        else:
-            xdotool("key", "BackSpace")
+        self.type_into(1, expression)
         xdotool("key", "Tab")
         time.sleep(0.2)  # as a person's next key comes
         xdotool("key", key)
