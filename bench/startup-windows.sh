@@ -67,35 +67,10 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# The prefix, prepared as scripts/windows-e2e.sh prepares the end-to-end
-# tests': Wine's X11 driver unmanaged, and under a Wine older than 9 its own
-# faces copied into windows/Fonts. wineboot shows windows, on a display of its own.
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-prepare() {
-  local number=
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-  xvfb=$!
-  for _ in $(seq 100); do
-    read -r number <"$work/display" 2>/dev/null && [ -n "$number" ] && break
-    sleep 0.1
-  done
-  [ -n "$number" ] || { echo "error: Xvfb named no display within 10 s to prepare Wine's prefix on." >&2; return 1; }
-  export DISPLAY=:$number WINEPREFIX=$work/prefix WINEARCH=win64
-  wineboot -i &&
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null || return 1
-  local version
-  version=$(wine --version | sed -n 's/^wine-\([0-9]*\).*/\1/p')
-  if [ -n "$version" ] && ((version < 9)) && [ -d /usr/share/wine/fonts ]; then
-    cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" || return 1
-  fi
-  wineserver -w
-  kill "$xvfb" 2>/dev/null
-  wait "$xvfb" 2>/dev/null
-  xvfb=
-  unset DISPLAY WINEARCH
-}
+# The prefix, prepared as for the end-to-end tests.
+. "$root/scripts/wine-prefix.sh"
 echo "Start-up under Wine: preparing a Wine prefix ($(wine --version))"
-prepare >"$work/prepare.log" 2>&1 || {
+prepare_wine_prefix "$work" >"$work/prepare.log" 2>&1 || {
   cat "$work/prepare.log" >&2
   fail "preparing Wine's prefix failed; the messages above say why."
 }

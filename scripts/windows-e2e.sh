@@ -60,39 +60,10 @@ trap cleanup EXIT
 trap 'echo "Windows end-to-end tests: stopped by SIGINT" >&2; exit 130' INT
 trap 'echo "Windows end-to-end tests: stopped by SIGTERM" >&2; exit 143' TERM
 
-# The prepared prefix the tests copy (WINE_PREFIX_TEMPLATE), made under a
-# display of its own, as wineboot shows windows while it works.
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-prepare() {
-  local number=
-  # Xvfb picks a free display and names it on descriptor 3: the tree shares the
-  # machine's abstract X sockets, so its own /tmp/.X11-unix does not tell which
-  # numbers are taken.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-  xvfb=$!
-  for _ in $(seq 100); do
-    read -r number <"$work/display" 2>/dev/null && [ -n "$number" ] && break
-    sleep 0.1
-  done
-  [ -n "$number" ] || { echo "error: Xvfb named no display within 10 s to prepare Wine's prefix on." >&2; return 1; }
-  local display=:$number
-  export DISPLAY=$display WINEPREFIX=$work/prefix WINEARCH=win64
-  wineboot -i &&
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null || return 1
-  # Debian 12's Wine 8 reads faces only from the prefix.
-  local version
-  version=$(wine --version | sed -n 's/^wine-\([0-9]*\).*/\1/p')
-  if [ -n "$version" ] && ((version < 9)) && [ -d /usr/share/wine/fonts ]; then
-    cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" || return 1
-  fi
-  wineserver -w
-  kill "$xvfb" 2>/dev/null
-  wait "$xvfb" 2>/dev/null
-  xvfb=
-  unset DISPLAY WINEARCH
-}
+# The prepared prefix the tests copy (WINE_PREFIX_TEMPLATE).
+. "$root/scripts/wine-prefix.sh"
 echo "Windows end-to-end tests: preparing a Wine prefix ($(wine --version))"
-prepare >"$work/prepare.log" 2>&1 || {
+prepare_wine_prefix "$work" >"$work/prepare.log" 2>&1 || {
   cat "$work/prepare.log" >&2
   fail "preparing Wine's prefix failed; the messages above say why."
 }

@@ -1,0 +1,36 @@
+# Sourced by the scripts that run the Windows programs under Wine
+# (scripts/windows-e2e.sh, bench/startup-windows.sh): prepare_wine_prefix WORK
+# makes the Wine prefix WORK/prefix as the programs' tests and benchmarks want
+# it. Wine's X11 driver is unmanaged, so Wine draws the frame as Windows does;
+# under a Wine older than 9 (Debian 12's 8), which reads faces only from the
+# prefix, Wine's own faces are copied into its windows/Fonts. wineboot shows
+# windows while it works, so it runs on a display of its own, which Xvfb picks
+# and names on descriptor 3: a Debian tree shares the machine's abstract X
+# sockets, so its own /tmp/.X11-unix does not tell which numbers are taken.
+#
+# The caller's `xvfb` holds that Xvfb's process id while it runs, for the
+# caller's clean-up to end it when the preparing is cut short. WINEDEBUG and
+# WINEDLLOVERRIDES are exported for what runs afterwards too.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+prepare_wine_prefix() {
+  local work=$1 number= version
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do
+    read -r number <"$work/display" 2>/dev/null && [ -n "$number" ] && break
+    sleep 0.1
+  done
+  [ -n "$number" ] || { echo "error: Xvfb named no display within 10 s to prepare Wine's prefix on." >&2; return 1; }
+  DISPLAY=:$number WINEPREFIX=$work/prefix WINEARCH=win64 wineboot -i &&
+    DISPLAY=:$number WINEPREFIX=$work/prefix \
+      wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null || return 1
+  version=$(wine --version | sed -n 's/^wine-\([0-9]*\).*/\1/p')
+  if [ -n "$version" ] && ((version < 9)) && [ -d /usr/share/wine/fonts ]; then
+    cp /usr/share/wine/fonts/* "$work/prefix/drive_c/windows/Fonts/" || return 1
+  fi
+  WINEPREFIX=$work/prefix wineserver -w
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+  xvfb=
+}
