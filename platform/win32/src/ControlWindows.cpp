@@ -32,16 +32,25 @@ void ControlWindow::CreateHandle(const wchar_t* windowClass, DWORD style, DWORD 
                           nullptr);
   if (!hwnd_) return;
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  // Each new control paints above those made before it.
-  SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // Each new control paints above those made before it (a form that has
+  // not shown yet stacks them as it shows).
+  if (!form_ || !form_->PlacingLater())
+    SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   TakeFormFont();
 }
 
 void ControlWindow::PlaceWindow() {
-  if (!hwnd_) return;
+  if (!hwnd_ || (form_ && form_->PlacingLater())) return;
   const POINT scroll = form_ ? form_->ScrollOffset() : POINT{0, 0};
   SetWindowPos(hwnd_, nullptr, bounds_.Left() - scroll.x, bounds_.Top() - scroll.y, std::max(0, bounds_.Width()),
                std::max(0, bounds_.Height()), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ControlWindow::PlaceBelow(HWND above) const {
+  if (!hwnd_) return;
+  const POINT scroll = form_ ? form_->ScrollOffset() : POINT{0, 0};
+  SetWindowPos(hwnd_, above, bounds_.Left() - scroll.x, bounds_.Top() - scroll.y, std::max(0, bounds_.Width()),
+               std::max(0, bounds_.Height()), SWP_NOACTIVATE);
 }
 
 void ControlWindow::SetBounds(const Rect& bounds) {
@@ -79,10 +88,10 @@ int ControlWindow::TextHeight() const { return CellHeightOf(ShownFont()); }
 double ControlWindow::TextWidth(std::u16string_view line) const { return TextWidthOf(ShownFont(), line); }
 
 void ControlWindow::Raise() {
-  if (hwnd_)
+  if (form_)
+    form_->Raise(this);
+  else if (hwnd_)
     SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  else if (form_)
-    form_->RaisePainted(this);
 }
 
 // ---------------------------------------------------------------- EditWindow
@@ -131,6 +140,9 @@ void EditWindow::FocusSelectingAll() {
 
 LRESULT CALLBACK EditWindow::Subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   switch (message) {
+    case WM_GETOBJECT:
+      screenreaders::ClientAsked();
+      break;
     case WM_KEYDOWN:
       // Ctrl+A selects all (Windows' own edit does since Vista, Wine's not).
       if (wParam == 'A' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
@@ -253,7 +265,7 @@ void LabelWindow::Paint(HDC dc) const {
   SelectObject(dc, old);
   // What the form paints after this label in stored order lies over it.
   if (!form_) return;
-  const std::vector<ControlWindow*>& order = form_->PaintOrder();
+  const std::vector<ControlWindow*>& order = form_->StackingOrder();
   const auto self = std::find(order.begin(), order.end(), this);
   for (auto later = self == order.end() ? order.end() : self + 1; later != order.end(); ++later) {
     if (!(*later)->PaintedByForm() || !(*later)->Bounds().Intersects(bounds_)) continue;
@@ -265,6 +277,9 @@ LRESULT CALLBACK LabelWindow::Subclass(HWND hwnd, UINT message, WPARAM wParam, L
                                        DWORD_PTR self) {
   auto* label = reinterpret_cast<LabelWindow*>(self);
   switch (message) {
+    case WM_GETOBJECT:
+      screenreaders::ClientAsked();
+      break;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
@@ -306,6 +321,9 @@ LRESULT CALLBACK ButtonWindow::Subclass(HWND hwnd, UINT message, WPARAM wParam, 
                                         DWORD_PTR self) {
   auto* button = reinterpret_cast<ButtonWindow*>(self);
   switch (message) {
+    case WM_GETOBJECT:
+      screenreaders::ClientAsked();
+      break;
     case WM_KEYDOWN:
       // Enter clicks the focused button, as Space does (Windows' button
       // only clicks on Enter in a dialog); held down, it clicks once.

@@ -1,3 +1,4 @@
+#include "ScreenReaders.h"
 #include "Win32Backend.h"
 
 #include <algorithm>
@@ -109,6 +110,8 @@ void FormWindow::SetTabOrder(const std::vector<backend::ControlPeer*>& order) {
 
 void FormWindow::PlaceAt(const Rect& outer) {
   Handle();
+  outer_ = outer;
+  if (PlacingLater()) return;
   // The stored bounds are the outer ones, frame and title bar included, as
   // Windows places a window.
   SetWindowPos(hwnd_, nullptr, outer.Left(), outer.Top(), std::max(0, outer.Width()), std::max(0, outer.Height()),
@@ -116,14 +119,33 @@ void FormWindow::PlaceAt(const Rect& outer) {
   UpdateScrollBars();
 }
 
+void FormWindow::PlaceAll() {
+  if (placedAll_) return;
+  placedAll_ = true;
+  // The controls' windows from the top down, each below the one before: one
+  // call each for place, size and stacking.
+  HWND above = HWND_TOP;
+  for (auto control = stack_.rbegin(); control != stack_.rend(); ++control) {
+    if (!(*control)->Handle()) continue;
+    (*control)->PlaceBelow(above);
+    above = (*control)->Handle();
+  }
+  if (outer_)
+    PlaceAt(*outer_);
+  else
+    UpdateScrollBars();
+}
+
 void FormWindow::Show(const std::u16string&) {
   Handle();
+  PlaceAll();
   shown_ = true;
   ShowWindow(hwnd_, SW_SHOW);
 }
 
 void FormWindow::ShowAtStart(rules::StartState state) {
   Handle();
+  PlaceAll();
   shown_ = true;
   switch (state) {
     case rules::StartState::Maximized:
@@ -169,25 +191,29 @@ void FormWindow::RequestClose() {
 
 void FormWindow::Adopt(ControlWindow* control) {
   controls_.push_back(control);
-  paintOrder_.push_back(control);
+  stack_.push_back(control);
 }
 
 void FormWindow::Forget(ControlWindow* control) {
   controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
-  paintOrder_.erase(std::remove(paintOrder_.begin(), paintOrder_.end(), control), paintOrder_.end());
+  stack_.erase(std::remove(stack_.begin(), stack_.end(), control), stack_.end());
   if (control->PaintedByForm() && hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
   if (control->Handle() == lastFocus_) lastFocus_ = nullptr;
   tabOrder_.erase(std::remove(tabOrder_.begin(), tabOrder_.end(), control->Handle()), tabOrder_.end());
 }
 
-void FormWindow::RaisePainted(ControlWindow* control) {
-  paintOrder_.erase(std::remove(paintOrder_.begin(), paintOrder_.end(), control), paintOrder_.end());
-  paintOrder_.push_back(control);
-  if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
+void FormWindow::Raise(ControlWindow* control) {
+  stack_.erase(std::remove(stack_.begin(), stack_.end(), control), stack_.end());
+  stack_.push_back(control);
+  if (PlacingLater()) return;
+  if (control->Handle())
+    SetWindowPos(control->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  else if (hwnd_)
+    InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 void FormWindow::ControlMoved(ControlWindow* control, const Rect& before) {
-  if (!hwnd_) return;
+  if (!hwnd_ || PlacingLater()) return;
   if (control->PaintedByForm()) {
     // Both where it was and where it is now are painted again, and the
     // labels it lies over.
@@ -206,7 +232,7 @@ void FormWindow::ControlMoved(ControlWindow* control, const Rect& before) {
 void FormWindow::Paint() {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(hwnd_, &paint);
-  for (const ControlWindow* control : paintOrder_)
+  for (const ControlWindow* control : stack_)
     if (control->PaintedByForm()) control->PaintOn(dc, POINT{-scroll_.x, -scroll_.y});
   EndPaint(hwnd_, &paint);
 }
@@ -420,6 +446,11 @@ LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       RequestClose();
       return 0;
+    case WM_GETOBJECT:
+      // A screen reader (or another client) asks: the controls' annotations
+      // reach Windows before it gets its answer.
+      screenreaders::ClientAsked();
+      break;
     default:
       break;
   }

@@ -4,6 +4,9 @@
 #include <oleacc.h>
 #include <oleauto.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace win32::screenreaders {
 
 namespace {
@@ -14,6 +17,25 @@ namespace {
 #endif
 
 bool comStarted = false;
+bool clientAsked = false;
+
+// What each window is annotated with, kept until a client asks.
+struct Annotations {
+  HWND window = nullptr;
+  std::u16string name;
+  bool readout = false;
+};
+std::vector<Annotations>& kept() {
+  static std::vector<Annotations> windows;
+  return windows;
+}
+Annotations& KeptFor(HWND window) {
+  std::vector<Annotations>& windows = kept();
+  const auto found =
+      std::find_if(windows.begin(), windows.end(), [window](const Annotations& a) { return a.window == window; });
+  if (found != windows.end()) return *found;
+  return windows.emplace_back(Annotations{window, {}, false});
+}
 
 // The annotation service and the properties annotated, named here rather
 // than taken from mingw-w64's libuuid, whose one object holds every GUID
@@ -34,11 +56,46 @@ IAccPropServices*& services() {
   return instance;
 }
 
+// The annotation service, once a client has asked (null before, or when it
+// cannot be had).
 IAccPropServices* Services() {
-  if (!services())
+  if (!clientAsked) return nullptr;
+  if (!services() && comStarted)
     CoCreateInstance(accPropServicesClass, nullptr, CLSCTX_INPROC_SERVER, accPropServicesInterface,
                      reinterpret_cast<void**>(&services()));
   return services();
+}
+
+void AnnotateName(HWND control, const std::u16string& name) {
+  IAccPropServices* annotations = Services();
+  if (!annotations || !IsWindow(control)) return;
+  if (name.empty()) {
+    MSAAPROPID props[] = {nameProperty};
+    annotations->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, props, 1);
+    return;
+  }
+  const std::wstring text(name.begin(), name.end());
+  annotations->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, nameProperty, text.c_str());
+}
+
+void AnnotateReadout(HWND label, bool readout) {
+  IAccPropServices* annotations = Services();
+  if (!annotations || !IsWindow(label)) return;
+  if (!readout) {
+    MSAAPROPID props[] = {roleProperty, liveSettingProperty};
+    annotations->ClearHwndProps(label, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, props, 2);
+    return;
+  }
+  VARIANT role;
+  VariantInit(&role);
+  role.vt = VT_I4;
+  role.lVal = ROLE_SYSTEM_STATUSBAR;
+  annotations->SetHwndProp(label, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, roleProperty, role);
+  VARIANT live;
+  VariantInit(&live);
+  live.vt = VT_I4;
+  live.lVal = livePolite;
+  annotations->SetHwndProp(label, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, liveSettingProperty, live);
 }
 
 // UI Automation's notification event, looked up at run time: Windows before
@@ -69,9 +126,14 @@ const Automation& AutomationFunctions() {
 
 }  // namespace
 
-bool Start() {
+void ClientAsked() {
+  if (clientAsked) return;
+  clientAsked = true;
   comStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-  return comStarted;
+  for (const Annotations& window : kept()) {
+    if (!window.name.empty()) AnnotateName(window.window, window.name);
+    if (window.readout) AnnotateReadout(window.window, true);
+  }
 }
 
 void Finish() {
@@ -83,43 +145,29 @@ void Finish() {
     CoUninitialize();
     comStarted = false;
   }
+  clientAsked = false;
+  kept().clear();
 }
 
 void SetName(HWND control, const std::u16string& name) {
-  IAccPropServices* annotations = Services();
-  if (!annotations || !control || !IsWindow(control)) return;
-  if (name.empty()) {
-    MSAAPROPID props[] = {nameProperty};
-    annotations->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, props, 1);
-    return;
-  }
-  const std::wstring text(name.begin(), name.end());
-  annotations->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, nameProperty, text.c_str());
+  if (!control) return;
+  KeptFor(control).name = name;
+  AnnotateName(control, name);
 }
 
 void SetReadout(HWND label, bool readout) {
-  IAccPropServices* annotations = Services();
-  if (!annotations || !label) return;
-  if (!readout) {
-    MSAAPROPID props[] = {roleProperty, liveSettingProperty};
-    annotations->ClearHwndProps(label, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, props, 2);
-    return;
-  }
-  VARIANT role;
-  VariantInit(&role);
-  role.vt = VT_I4;
-  role.lVal = ROLE_SYSTEM_STATUSBAR;
-  annotations->SetHwndProp(label, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, roleProperty, role);
-  VARIANT live;
-  VariantInit(&live);
-  live.vt = VT_I4;
-  live.lVal = livePolite;
-  annotations->SetHwndProp(label, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, liveSettingProperty, live);
+  if (!label) return;
+  KeptFor(label).readout = readout;
+  AnnotateReadout(label, readout);
 }
 
 void Announce(HWND label, const std::u16string& text) {
   if (!label) return;
   NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, label, OBJID_CLIENT, CHILDID_SELF);
+  // A UI Automation client has asked for the program's windows before it
+  // hears of them (it does as the window takes the focus); until one has,
+  // nobody listens for the notification.
+  if (!clientAsked) return;
   const Automation& automation = AutomationFunctions();
   if (!automation.hostProvider || !automation.raise) return;
   IUnknown* provider = nullptr;
@@ -134,6 +182,10 @@ void Announce(HWND label, const std::u16string& text) {
 }
 
 void Forget(HWND control) {
+  std::vector<Annotations>& windows = kept();
+  windows.erase(
+      std::remove_if(windows.begin(), windows.end(), [control](const Annotations& a) { return a.window == control; }),
+      windows.end());
   IAccPropServices* annotations = services();
   if (!annotations || !control) return;
   MSAAPROPID props[] = {nameProperty, roleProperty, liveSettingProperty};

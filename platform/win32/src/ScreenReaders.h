@@ -14,9 +14,13 @@
 
 namespace win32::screenreaders {
 
-// Starts COM on the GUI thread for the annotations (false: they are left
-// out), and ends it.
-bool Start();
+// The annotations are kept here and given to Windows only once a client
+// first asks one of the program's windows for its accessible object
+// (WM_GETOBJECT): starting COM and the annotation service costs a start
+// without a screen reader a tenth of its time. ClientAsked starts them (COM
+// on the GUI thread; without it the annotations are left out) and hands over
+// every annotation kept; Finish ends them.
+void ClientAsked();
 void Finish();
 
 // Screen readers name `control` `name` (empty: its own name again).

@@ -47,6 +47,8 @@ public:
 
   HWND Handle() const { return hwnd_; }
   const Rect& Bounds() const { return bounds_; }
+  // Puts the window at its place, below `above` (HWND_TOP: above all).
+  void PlaceBelow(HWND above) const;
   TControl& Control() const { return control_; }
   FormWindow* Form() const { return form_; }
   // The font shown: the control's own, else the form's (null: the system's).
@@ -68,6 +70,7 @@ protected:
   // Makes the window of a system class; the control's peer from then on.
   void CreateHandle(const wchar_t* windowClass, DWORD style, DWORD exStyle);
   // Where the window goes: its bounds less the form's scroll position.
+  // Until the form first shows, only noted (FormWindow::PlaceAll).
   void PlaceWindow();
   virtual void FontApplied() {}
 
@@ -164,14 +167,21 @@ public:
   TColor Color() const { return color_; }
   POINT ScrollOffset() const { return scroll_; }
 
-  // The peers on the form, in the order they were made; the painted ones in
-  // the order they paint.
+  // The peers on the form, in the order they were made; all of them in the
+  // order they stack, the lowest first: the windows' stacking and the order
+  // the painted ones paint in.
   void Adopt(ControlWindow* control);
   void Forget(ControlWindow* control);
-  const std::vector<ControlWindow*>& PaintOrder() const { return paintOrder_; }
-  void RaisePainted(ControlWindow* control);
+  const std::vector<ControlWindow*>& StackingOrder() const { return stack_; }
+  // The control goes above all the others on the form.
+  void Raise(ControlWindow* control);
   // A control moved or resized: what scrolls and what the form paints follow.
   void ControlMoved(ControlWindow* control, const Rect& before);
+  // Until the window first shows, where its controls go and how they stack
+  // is only noted, and reaches Windows once, as it shows: a window placed
+  // while the form loads would be placed again for every bound the
+  // description sets and every step of the loading.
+  bool PlacingLater() const { return !placedAll_; }
 
   // Shows the window as the program starts (Services::Run).
   void ShowAtStart(rules::StartState state);
@@ -194,6 +204,8 @@ private:
   void RestoreFocus();
   void FocusControl(HWND control, bool selectAll);
   void RequestClose();
+  // Places the controls and the window where the loading left them.
+  void PlaceAll();
 
   TForm& form_;
   Services& services_;
@@ -204,7 +216,9 @@ private:
   TColor fontColor_ = Graphics::clWindowText;
   bool prepared_ = false;
   std::vector<ControlWindow*> controls_;
-  std::vector<ControlWindow*> paintOrder_;
+  std::vector<ControlWindow*> stack_;
+  bool placedAll_ = false;
+  std::optional<Rect> outer_;
   std::vector<HWND> tabOrder_;
   HWND lastFocus_ = nullptr;
   bool focusedOnce_ = false;
