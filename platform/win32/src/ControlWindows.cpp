@@ -23,18 +23,26 @@ ControlWindow::~ControlWindow() {
   }
 }
 
-void ControlWindow::CreateHandle(const wchar_t* windowClass, DWORD style, DWORD exStyle) {
+void ControlWindow::MakeWindowWhenDue() {
+  if (!form_ || !form_->PlacingLater()) MakeWindow();
+}
+
+void ControlWindow::CreateHandle(const wchar_t* windowClass, DWORD style, DWORD exStyle, const std::u16string& text) {
   // On a form, a child window clipped by its siblings, so that what lies
-  // above it paints over it; without one, a window of its own.
+  // above it paints over it; without one, a window of its own. Made where
+  // it goes, with its text.
   HWND parent = form_ ? form_->Handle() : nullptr;
   const DWORD kind = parent ? (WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS) : WS_POPUP;
-  hwnd_ = CreateWindowExW(exStyle, windowClass, L"", kind | style, 0, 0, 0, 0, parent, nullptr, Current().Instance(),
-                          nullptr);
+  const POINT scroll = form_ ? form_->ScrollOffset() : POINT{0, 0};
+  hwnd_ = CreateWindowExW(exStyle, windowClass, Wide(text).c_str(), kind | style, bounds_.Left() - scroll.x,
+                          bounds_.Top() - scroll.y, std::max(0, bounds_.Width()), std::max(0, bounds_.Height()), parent,
+                          nullptr, Current().Instance(), nullptr);
   if (!hwnd_) return;
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  // Each new control paints above those made before it (a form that has
-  // not shown yet stacks them as it shows).
-  if (!form_ || !form_->PlacingLater())
+  // Windows puts a new child below its siblings: one made after its form
+  // has shown goes above those made before it. The form's first windows
+  // are made top first (FormWindow::PlaceAll).
+  if (!form_ || !form_->MakingWindows())
     SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   TakeFormFont();
 }
@@ -44,13 +52,6 @@ void ControlWindow::PlaceWindow() {
   const POINT scroll = form_ ? form_->ScrollOffset() : POINT{0, 0};
   SetWindowPos(hwnd_, nullptr, bounds_.Left() - scroll.x, bounds_.Top() - scroll.y, std::max(0, bounds_.Width()),
                std::max(0, bounds_.Height()), SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void ControlWindow::PlaceBelow(HWND above) const {
-  if (!hwnd_) return;
-  const POINT scroll = form_ ? form_->ScrollOffset() : POINT{0, 0};
-  SetWindowPos(hwnd_, above, bounds_.Left() - scroll.x, bounds_.Top() - scroll.y, std::max(0, bounds_.Width()),
-               std::max(0, bounds_.Height()), SWP_NOACTIVATE);
 }
 
 void ControlWindow::SetBounds(const Rect& bounds) {
@@ -96,8 +97,14 @@ void ControlWindow::Raise() {
 
 // ---------------------------------------------------------------- EditWindow
 
-EditWindow::EditWindow(TEdit& edit, FormWindow* form) : ControlWindow(edit, form), edit_(edit) {
-  CreateHandle(L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE);
+EditWindow::EditWindow(TEdit& edit, FormWindow* form) : ControlWindow(edit, form), edit_(edit) { MakeWindowWhenDue(); }
+
+void EditWindow::MakeWindow() {
+  // The text it is made with is no user's edit.
+  settingText_ = true;
+  CreateHandle(L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE, text_);
+  settingText_ = false;
+  text_.clear();
   if (!hwnd_) return;
   // No limit on the length (EM_SETLIMITTEXT's 0 is the largest there is).
   SendMessageW(hwnd_, EM_SETLIMITTEXT, 0, 0);
@@ -109,7 +116,7 @@ EditWindow::~EditWindow() {
 }
 
 std::u16string EditWindow::Text() const {
-  if (!hwnd_) return {};
+  if (!hwnd_) return text_;
   const int length = GetWindowTextLengthW(hwnd_);
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   const int copied = GetWindowTextW(hwnd_, text.data(), length + 1);
@@ -118,7 +125,10 @@ std::u16string EditWindow::Text() const {
 }
 
 void EditWindow::SetText(const std::u16string& text) {
-  if (!hwnd_) return;
+  if (!hwnd_) {
+    text_ = text;
+    return;
+  }
   // The edit tells of every change (EN_CHANGE); one the program makes is no
   // user's edit.
   settingText_ = true;
@@ -164,10 +174,26 @@ LRESULT CALLBACK EditWindow::Subclass(HWND hwnd, UINT message, WPARAM wParam, LP
 // ---------------------------------------------------------------- LabelWindow
 
 LabelWindow::LabelWindow(TLabel& label, FormWindow* form) : ControlWindow(label, form), label_(label) {
+  MakeWindowWhenDue();
+}
+
+void LabelWindow::MakeWindow() {
   // A STATIC, so that screen readers meet static text named by its caption;
   // it paints itself (Paint). No '&' is a mnemonic.
-  CreateHandle(L"STATIC", SS_LEFT | SS_NOPREFIX, 0);
-  if (hwnd_) SetWindowSubclass(hwnd_, Subclass, 0, reinterpret_cast<DWORD_PTR>(this));
+  CreateHandle(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, caption_);
+  if (!hwnd_) return;
+  SetWindowSubclass(hwnd_, Subclass, 0, reinterpret_cast<DWORD_PTR>(this));
+  if (readout_) screenreaders::SetReadout(hwnd_, true);
+}
+
+void LabelWindow::WindowsMade() { NameCaptioned(); }
+
+void LabelWindow::Forgotten(ControlWindow* gone) {
+  if (captionFor_ == gone) captionFor_ = nullptr;
+}
+
+void LabelWindow::NameCaptioned() const {
+  if (captionFor_ && captionFor_->Handle()) screenreaders::SetName(captionFor_->Handle(), caption_);
 }
 
 LabelWindow::~LabelWindow() {
@@ -221,21 +247,19 @@ void LabelWindow::SetCaption(const std::u16string& caption) {
     SetWindowTextW(hwnd_, Wide(caption_).c_str());
     InvalidateRect(hwnd_, nullptr, TRUE);
   }
-  if (captionFor_) screenreaders::SetName(captionFor_, caption_);
+  NameCaptioned();
 }
 
 void LabelWindow::SetCaptionFor(backend::ControlPeer* control) {
-  if (captionFor_) screenreaders::SetName(captionFor_, {});
-  // The control's window, not its peer: a label that outlives the control
-  // then names no window (SetName checks it is one).
-  const auto* captioned = dynamic_cast<ControlWindow*>(control);
-  captionFor_ = captioned ? captioned->Handle() : nullptr;
-  if (captionFor_) screenreaders::SetName(captionFor_, caption_);
+  if (captionFor_ && captionFor_->Handle()) screenreaders::SetName(captionFor_->Handle(), {});
+  // A control that goes is forgotten (Forgotten), so this never outlives it.
+  captionFor_ = dynamic_cast<ControlWindow*>(control);
+  NameCaptioned();
 }
 
 void LabelWindow::SetReadout(bool readout) {
   readout_ = readout;
-  screenreaders::SetReadout(hwnd_, readout);
+  if (hwnd_) screenreaders::SetReadout(hwnd_, readout);
 }
 
 void LabelWindow::Announce(const std::u16string& caption) { screenreaders::Announce(hwnd_, caption); }
@@ -301,7 +325,11 @@ LRESULT CALLBACK LabelWindow::Subclass(HWND hwnd, UINT message, WPARAM wParam, L
 // ---------------------------------------------------------------- ButtonWindow
 
 ButtonWindow::ButtonWindow(TButton& button, FormWindow* form) : ControlWindow(button, form), button_(button) {
-  CreateHandle(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0);
+  MakeWindowWhenDue();
+}
+
+void ButtonWindow::MakeWindow() {
+  CreateHandle(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0, caption_);
   if (hwnd_) SetWindowSubclass(hwnd_, Subclass, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
@@ -310,7 +338,8 @@ ButtonWindow::~ButtonWindow() {
 }
 
 void ButtonWindow::SetCaption(const std::u16string& caption) {
-  if (hwnd_) SetWindowTextW(hwnd_, Wide(caption).c_str());
+  caption_ = caption;
+  if (hwnd_) SetWindowTextW(hwnd_, Wide(caption_).c_str());
 }
 
 void ButtonWindow::Command(int code) {

@@ -104,8 +104,7 @@ int FormWindow::TextHeight() const { return CellHeightOf(font_.Get()); }
 void FormWindow::SetTabOrder(const std::vector<backend::ControlPeer*>& order) {
   tabOrder_.clear();
   for (backend::ControlPeer* peer : order)
-    if (auto* control = dynamic_cast<ControlWindow*>(peer); control && control->Handle())
-      tabOrder_.push_back(control->Handle());
+    if (auto* control = dynamic_cast<ControlWindow*>(peer)) tabOrder_.push_back(control);
 }
 
 void FormWindow::PlaceAt(const Rect& outer) {
@@ -122,14 +121,12 @@ void FormWindow::PlaceAt(const Rect& outer) {
 void FormWindow::PlaceAll() {
   if (placedAll_) return;
   placedAll_ = true;
-  // The controls' windows from the top down, each below the one before: one
-  // call each for place, size and stacking.
-  HWND above = HWND_TOP;
-  for (auto control = stack_.rbegin(); control != stack_.rend(); ++control) {
-    if (!(*control)->Handle()) continue;
-    (*control)->PlaceBelow(above);
-    above = (*control)->Handle();
-  }
+  // Windows puts each new child below the others: made from the top down,
+  // the windows stack as the controls do.
+  makingWindows_ = true;
+  for (auto control = stack_.rbegin(); control != stack_.rend(); ++control) (*control)->MakeWindow();
+  makingWindows_ = false;
+  for (ControlWindow* control : controls_) control->WindowsMade();
   if (outer_)
     PlaceAt(*outer_);
   else
@@ -198,8 +195,9 @@ void FormWindow::Forget(ControlWindow* control) {
   controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
   stack_.erase(std::remove(stack_.begin(), stack_.end(), control), stack_.end());
   if (control->PaintedByForm() && hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
-  if (control->Handle() == lastFocus_) lastFocus_ = nullptr;
-  tabOrder_.erase(std::remove(tabOrder_.begin(), tabOrder_.end(), control->Handle()), tabOrder_.end());
+  if (control->Handle() && control->Handle() == lastFocus_) lastFocus_ = nullptr;
+  tabOrder_.erase(std::remove(tabOrder_.begin(), tabOrder_.end(), control), tabOrder_.end());
+  for (ControlWindow* other : controls_) other->Forgotten(control);
 }
 
 void FormWindow::Raise(ControlWindow* control) {
@@ -342,8 +340,9 @@ void FormWindow::RestoreFocus() {
   }
   // The first time the window activates, the first control in tab order
   // takes the focus, its text selected as if entered with Tab.
-  for (HWND control : tabOrder_) {
-    if (!IsWindowVisible(control) || !IsWindowEnabled(control)) continue;
+  for (const ControlWindow* peer : tabOrder_) {
+    HWND control = peer->Handle();
+    if (!control || !IsWindowVisible(control) || !IsWindowEnabled(control)) continue;
     FocusControl(control, true);
     focusedOnce_ = true;
     return;
@@ -352,8 +351,9 @@ void FormWindow::RestoreFocus() {
 
 void FormWindow::CycleFocus(bool backwards) {
   std::vector<HWND> candidates;
-  for (HWND control : tabOrder_)
-    if (IsWindowVisible(control) && IsWindowEnabled(control)) candidates.push_back(control);
+  for (const ControlWindow* peer : tabOrder_)
+    if (HWND control = peer->Handle(); control && IsWindowVisible(control) && IsWindowEnabled(control))
+      candidates.push_back(control);
   HWND focus = GetFocus();
   std::optional<std::size_t> current;
   for (std::size_t i = 0; i < candidates.size(); ++i)

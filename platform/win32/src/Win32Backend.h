@@ -45,10 +45,9 @@ public:
   double TextWidth(std::u16string_view line) const override;
   void Raise() override;
 
+  // The window; none before its form first shows (MakeWindow).
   HWND Handle() const { return hwnd_; }
   const Rect& Bounds() const { return bounds_; }
-  // Puts the window at its place, below `above` (HWND_TOP: above all).
-  void PlaceBelow(HWND above) const;
   TControl& Control() const { return control_; }
   FormWindow* Form() const { return form_; }
   // The font shown: the control's own, else the form's (null: the system's).
@@ -65,12 +64,22 @@ public:
   // Paints what the form draws of this control, at `offset` from its place.
   virtual void PaintOn(HDC /*dc*/, POINT /*offset*/) const {}
 
+  // Makes the control's window where it goes, with what it shows; a form
+  // makes its controls' windows as it first shows, each once (nothing for
+  // a control the form paints).
+  virtual void MakeWindow() {}
+  // Every window of the form has been made.
+  virtual void WindowsMade() {}
+  // Another control of the form goes.
+  virtual void Forgotten(ControlWindow* /*gone*/) {}
+
 protected:
   ControlWindow(TControl& control, FormWindow* form);
+  // The window made now, or by the form as it first shows.
+  void MakeWindowWhenDue();
   // Makes the window of a system class; the control's peer from then on.
-  void CreateHandle(const wchar_t* windowClass, DWORD style, DWORD exStyle);
+  void CreateHandle(const wchar_t* windowClass, DWORD style, DWORD exStyle, const std::u16string& text);
   // Where the window goes: its bounds less the form's scroll position.
-  // Until the form first shows, only noted (FormWindow::PlaceAll).
   void PlaceWindow();
   virtual void FontApplied() {}
 
@@ -89,6 +98,7 @@ public:
   std::u16string Text() const override;
   void SetText(const std::u16string& text) override;
   void Command(int code) override;
+  void MakeWindow() override;
 
   // Gives the edit the focus as the keyboard does: its whole text selected.
   void FocusSelectingAll();
@@ -96,6 +106,7 @@ public:
 private:
   static LRESULT CALLBACK Subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
   TEdit& edit_;
+  std::u16string text_;  // until the window is made
   bool settingText_ = false;
 };
 
@@ -108,17 +119,22 @@ public:
   void SetCaptionFor(backend::ControlPeer* control) override;
   void SetReadout(bool readout) override;
   void Announce(const std::u16string& caption) override;
+  void MakeWindow() override;
+  void WindowsMade() override;
+  void Forgotten(ControlWindow* gone) override;
 
   const std::u16string& Caption() const { return caption_; }
   void Paint(HDC dc) const;
 
 private:
   static LRESULT CALLBACK Subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
+  // Screen readers name the control this label captions by its caption.
+  void NameCaptioned() const;
   TLabel& label_;
   std::u16string caption_;
   bool captionSet_ = false;
   Size laidOut_;
-  HWND captionFor_ = nullptr;
+  ControlWindow* captionFor_ = nullptr;
   bool readout_ = false;
 };
 
@@ -128,10 +144,12 @@ public:
   ~ButtonWindow() override;
   void SetCaption(const std::u16string& caption) override;
   void Command(int code) override;
+  void MakeWindow() override;
 
 private:
   static LRESULT CALLBACK Subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
   TButton& button_;
+  std::u16string caption_;
 };
 
 class BevelPainter final : public ControlWindow, public backend::BevelPeer {
@@ -177,11 +195,14 @@ public:
   void Raise(ControlWindow* control);
   // A control moved or resized: what scrolls and what the form paints follow.
   void ControlMoved(ControlWindow* control, const Rect& before);
-  // Until the window first shows, where its controls go and how they stack
-  // is only noted, and reaches Windows once, as it shows: a window placed
-  // while the form loads would be placed again for every bound the
-  // description sets and every step of the loading.
+  // Until the window first shows, its controls have no windows: where they
+  // go, how they stack and what they show is noted, and each window is made
+  // once, where it goes, as the form shows. A window made while the form
+  // loads would be placed again for every bound the description sets and
+  // every step of the loading.
   bool PlacingLater() const { return !placedAll_; }
+  // The form is making its controls' windows, top first.
+  bool MakingWindows() const { return makingWindows_; }
 
   // Shows the window as the program starts (Services::Run).
   void ShowAtStart(rules::StartState state);
@@ -204,7 +225,8 @@ private:
   void RestoreFocus();
   void FocusControl(HWND control, bool selectAll);
   void RequestClose();
-  // Places the controls and the window where the loading left them.
+  // Makes the controls' windows and places the form's where the loading
+  // left them.
   void PlaceAll();
 
   TForm& form_;
@@ -218,8 +240,9 @@ private:
   std::vector<ControlWindow*> controls_;
   std::vector<ControlWindow*> stack_;
   bool placedAll_ = false;
+  bool makingWindows_ = false;
   std::optional<Rect> outer_;
-  std::vector<HWND> tabOrder_;
+  std::vector<ControlWindow*> tabOrder_;
   HWND lastFocus_ = nullptr;
   bool focusedOnce_ = false;
   bool shown_ = false;
