@@ -44,7 +44,8 @@ void ControlWindow::CreateHandle(const wchar_t* windowClass, DWORD style, DWORD 
   // are made top first (FormWindow::PlaceAll).
   if (!form_ || !form_->MakingWindows())
     SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  TakeFormFont();
+  // Its own font or the form's, whichever it shows.
+  if (HFONT font = ShownFont()) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
 void ControlWindow::PlaceWindow() {
@@ -65,7 +66,6 @@ void ControlWindow::SetOwnFont(const TFont& font, double scale) {
   ownFont_ = MakeFont(font, scale);
   ownColor_ = font.Color;
   if (hwnd_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(ShownFont()), TRUE);
-  FontApplied();
 }
 
 HFONT ControlWindow::ShownFont() const {
@@ -81,7 +81,6 @@ TColor ControlWindow::ShownTextColor() const {
 void ControlWindow::TakeFormFont() {
   if (HasOwnFont()) return;
   if (hwnd_ && ShownFont()) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(ShownFont()), TRUE);
-  FontApplied();
 }
 
 int ControlWindow::TextHeight() const { return CellHeightOf(ShownFont()); }

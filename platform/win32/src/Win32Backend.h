@@ -81,7 +81,6 @@ protected:
   void CreateHandle(const wchar_t* windowClass, DWORD style, DWORD exStyle, const std::u16string& text);
   // Where the window goes: its bounds less the form's scroll position.
   void PlaceWindow();
-  virtual void FontApplied() {}
 
   TControl& control_;
   FormWindow* form_;
