@@ -45,23 +45,13 @@ for arch in "${archs[@]}"; do
   done
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/windows-e2e.XXXXXX") ||
-  fail "could not make a folder in ${TMPDIR:-/tmp}; free space there or set TMPDIR to another folder."
-xvfb=
-cleanup() {
-  local status=$?
-  trap - EXIT
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; fi
-  WINEPREFIX=$work/prefix wineserver -k 2>/dev/null
-  rm -rf -- "$work"
-  exit "$status"
-}
-trap cleanup EXIT
+# The work folder with its clean-up, and the prefix the tests copy.
+. "$root/scripts/wine-prefix.sh"
+make_wine_work windows-e2e || exit 1
 trap 'echo "Windows end-to-end tests: stopped by SIGINT" >&2; exit 130' INT
 trap 'echo "Windows end-to-end tests: stopped by SIGTERM" >&2; exit 143' TERM
 
 # The prepared prefix the tests copy (WINE_PREFIX_TEMPLATE).
-. "$root/scripts/wine-prefix.sh"
 echo "Windows end-to-end tests: preparing a Wine prefix ($(wine --version))"
 prepare_wine_prefix "$work" >"$work/prepare.log" 2>&1 || {
   cat "$work/prepare.log" >&2
