@@ -29,12 +29,12 @@ fail() {
   echo "error: $*" >&2
   exit 1
 }
-for tool in wine wineserver wineboot Xvfb openbox python3; do
-  command -v "$tool" >/dev/null 2>&1 ||
-    fail "$tool is not installed here, and the benchmark under Wine needs it: run it in the Windows stage's" \
-      "own Debian tree (scripts/windows.sh bash -c 'bench/startup-windows.sh'), or install Wine and a desktop" \
-      "where the i386 architecture is added (dpkg --add-architecture i386; scripts/deps.sh wine wine-desktop)."
-done
+# The tool check, the work folder with its clean-up, and the prefix, as for the end-to-end tests.
+. "$root/scripts/wine-prefix.sh"
+need_tools "wine wineserver wineboot Xvfb openbox python3" "the benchmark under Wine needs it" \
+  "run it in the Windows stage's own Debian tree (scripts/windows.sh bash -c 'bench/startup-windows.sh')," \
+  "or install Wine and a desktop where the i386 architecture is added" \
+  "(dpkg --add-architecture i386; scripts/deps.sh wine wine-desktop)." || exit 1
 
 if [ "${NO_BUILD:-0}" != 1 ]; then
   WINDOWS_BUILD_DIR=$builds "$root/scripts/build.sh" windows >/dev/null
@@ -53,8 +53,6 @@ for arch in i686 x86_64; do
   done
 done
 
-# The work folder with its clean-up, and the prefix, as for the end-to-end tests.
-. "$root/scripts/wine-prefix.sh"
 make_wine_work startup-windows || exit 1
 trap 'exit 130' INT
 trap 'exit 143' TERM

@@ -1,5 +1,10 @@
 # Sourced by the scripts that run the Windows programs under Wine
-# (scripts/windows-e2e.sh, bench/startup-windows.sh):
+# (scripts/windows-e2e.sh, bench/startup-windows.sh; scripts/windows-test.sh
+# for need_tools alone):
+#
+# need_tools "TOOL..." WHY ADVICE...: fails (status 1) on the first of the
+# TOOLs that is not installed, saying "TOOL is not installed here, and WHY:
+# ADVICE" (the ADVICE words joined by spaces, as in the callers' fail).
 #
 # make_wine_work NAME: makes the work folder $work (NAME.XXXXXX in TMPDIR) and
 # an EXIT trap that ends what runs in its prefix, and the Xvfb below when it
@@ -19,6 +24,17 @@
 # clean-up to end it when the preparing is cut short. WINEDEBUG and
 # WINEDLLOVERRIDES are exported for what runs afterwards too.
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+need_tools() {
+  local tools=$1 why=$2 tool
+  shift 2
+  for tool in $tools; do
+    command -v "$tool" >/dev/null 2>&1 || {
+      echo "error: $tool is not installed here, and $why: $*" >&2
+      return 1
+    }
+  done
+}
 
 make_wine_work() {
   work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX") || {
