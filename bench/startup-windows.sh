@@ -57,11 +57,7 @@ make_wine_work startup-windows || exit 1
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-echo "Start-up under Wine: preparing a Wine prefix ($(wine --version))"
-prepare_wine_prefix "$work" >"$work/prepare.log" 2>&1 || {
-  cat "$work/prepare.log" >&2
-  fail "preparing Wine's prefix failed; the messages above say why."
-}
+prepare_wine_prefix "Start-up under Wine" || exit 1
 echo "Start-up under Wine: $rounds rounds on CPUs $(taskset -pc $$ 2>/dev/null | sed 's/.*: //')"
 python3 -B "$root/bench/startup_windows.py" --prefix "$work/prefix" --rounds "$rounds" --gap-ms "$gap" \
   ${SEED:+--seed "$SEED"} --raw "$builds/startup-windows-raw.csv" --plain plain_quorrin "${programs[@]}"

@@ -50,11 +50,7 @@ trap 'echo "Windows end-to-end tests: stopped by SIGINT" >&2; exit 130' INT
 trap 'echo "Windows end-to-end tests: stopped by SIGTERM" >&2; exit 143' TERM
 
 # The prepared prefix the tests copy (WINE_PREFIX_TEMPLATE).
-echo "Windows end-to-end tests: preparing a Wine prefix ($(wine --version))"
-prepare_wine_prefix "$work" >"$work/prepare.log" 2>&1 || {
-  cat "$work/prepare.log" >&2
-  fail "preparing Wine's prefix failed; the messages above say why."
-}
+prepare_wine_prefix "Windows end-to-end tests" || exit 1
 export WINE_PREFIX_TEMPLATE=$work/prefix
 
 failed=()

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run the Windows programs under Wine
 # (scripts/windows-e2e.sh, bench/startup-windows.sh; scripts/windows-test.sh
 # for need_tools alone):
@@ -11,8 +12,10 @@
 # still runs, removes the folder and exits with the script's status. The caller
 # turns INT and TERM into an exit, for the trap to run then too.
 #
-# prepare_wine_prefix WORK makes the Wine prefix WORK/prefix as the programs'
-# tests and benchmarks want it. Wine's X11 driver is unmanaged, so Wine draws
+# prepare_wine_prefix LABEL, after make_wine_work, makes the Wine prefix
+# $work/prefix as the programs' tests and benchmarks want it, saying "LABEL:
+# preparing a Wine prefix"; when a step fails, it shows their output (kept in
+# $work/prepare.log) and fails. Wine's X11 driver is unmanaged, so Wine draws
 # the frame as Windows does; under a Wine older than 9 (Debian 12's 8), which
 # reads faces only from the prefix, Wine's own faces are copied into its
 # windows/Fonts. wineboot shows windows while it works, so it runs on a display
@@ -60,7 +63,15 @@ wine_work_cleanup() {
 }
 
 prepare_wine_prefix() {
-  local work=$1 number= version
+  echo "$1: preparing a Wine prefix ($(wine --version))"
+  wine_prefix_steps >"$work/prepare.log" 2>&1 && return
+  cat "$work/prepare.log" >&2
+  echo "error: preparing Wine's prefix failed; the messages above say why." >&2
+  return 1
+}
+
+wine_prefix_steps() {
+  local number= version
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 100); do
