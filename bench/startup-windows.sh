@@ -3,8 +3,9 @@
 # and 64-bit, take from being launched to their window being mapped on X,
 # against plain_quorrin.exe (bench/startup/windows/), Quorrin's window written
 # directly against Win32, and how much bigger they are. Runs on a desktop of
-# its own (Xvfb with openbox) with a prefix prepared as the end-to-end tests
-# prepare theirs (Wine's X11 driver unmanaged) and a persistent wineserver;
+# its own (Xvfb with openbox: tests/windows/wine_desktop.py) with a prefix
+# prepared as the end-to-end tests prepare theirs (scripts/wine-prefix.sh:
+# Wine's X11 driver unmanaged) and a persistent wineserver;
 # bench/startup_windows.py runs the rounds. Not part of ./test. Prints a table;
 # see docs/performance.md, "Start-up under Wine".
 #
@@ -28,12 +29,12 @@ fail() {
   echo "error: $*" >&2
   exit 1
 }
-for tool in wine wineserver wineboot Xvfb openbox python3; do
-  command -v "$tool" >/dev/null 2>&1 ||
-    fail "$tool is not installed here, and the benchmark under Wine needs it: run it in the Windows stage's" \
-      "own Debian tree (scripts/windows.sh bash -c 'bench/startup-windows.sh'), or install Wine and a desktop" \
-      "where the i386 architecture is added (dpkg --add-architecture i386; scripts/deps.sh wine wine-desktop)."
-done
+# The tool check, the work folder with its clean-up, and the prefix, as for the end-to-end tests.
+. "$root/scripts/wine-prefix.sh"
+need_tools "wine wineserver wineboot Xvfb openbox python3" "the benchmark under Wine needs it" \
+  "run it in the Windows stage's own Debian tree (scripts/windows.sh bash -c 'bench/startup-windows.sh')," \
+  "or install Wine and a desktop where the i386 architecture is added" \
+  "(dpkg --add-architecture i386; scripts/deps.sh wine wine-desktop)." || exit 1
 
 if [ "${NO_BUILD:-0}" != 1 ]; then
   WINDOWS_BUILD_DIR=$builds "$root/scripts/build.sh" windows >/dev/null
@@ -52,28 +53,11 @@ for arch in i686 x86_64; do
   done
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/startup-windows.XXXXXX") ||
-  fail "could not make a folder in ${TMPDIR:-/tmp}; free space there or set TMPDIR to another folder."
-xvfb=
-cleanup() {
-  local status=$?
-  trap - EXIT
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; fi
-  WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true
-  rm -rf -- "$work"
-  exit "$status"
-}
-trap cleanup EXIT
+make_wine_work startup-windows || exit 1
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# The prefix, prepared as for the end-to-end tests.
-. "$root/scripts/wine-prefix.sh"
-echo "Start-up under Wine: preparing a Wine prefix ($(wine --version))"
-prepare_wine_prefix "$work" >"$work/prepare.log" 2>&1 || {
-  cat "$work/prepare.log" >&2
-  fail "preparing Wine's prefix failed; the messages above say why."
-}
+prepare_wine_prefix "Start-up under Wine" || exit 1
 echo "Start-up under Wine: $rounds rounds on CPUs $(taskset -pc $$ 2>/dev/null | sed 's/.*: //')"
 python3 -B "$root/bench/startup_windows.py" --prefix "$work/prefix" --rounds "$rounds" --gap-ms "$gap" \
   ${SEED:+--seed "$SEED"} --raw "$builds/startup-windows-raw.csv" --plain plain_quorrin "${programs[@]}"

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Runs the Windows start-up rounds for bench/startup-windows.sh and prints the table.
 
-On a desktop of its own (Xvfb with openbox, as the end-to-end tests under Wine
-have) and a Wine prefix kept running by a persistent wineserver (`wineserver
--p`), so that no start pays for the server or the prefix's first boot. Each
-round starts every program once, one at a time, in an order shuffled anew for
-the round; the first round only warms the caches up and is dropped.
+On a desktop of its own (Xvfb with openbox: tests/windows/wine_desktop.py, which
+the end-to-end tests under Wine run on too) and a Wine prefix kept running by a
+persistent wineserver (`wineserver -p`), so that no start pays for the server or
+the prefix's first boot. Each round starts every program once, one at a time,
+in an order shuffled anew for the round; the first round only warms the caches
+up and is dropped.
 
 One start: just before `wine PROGRAM.exe` is started, the watcher has selected
 SubstructureNotify on the root window, so it hears of every top-level X window
@@ -33,9 +34,12 @@ import signal
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 from pathlib import Path
+
+# The desktop of the end-to-end tests under Wine.
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "windows"))
+import wine_desktop  # noqa: E402
 
 MAP_NOTIFY = 19
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
@@ -148,54 +152,7 @@ class Watcher:
         self.x11.XFlush(self.display)
 
 
-class Desktop:
-    """Xvfb and openbox on a display of their own, and a persistent wineserver for the prefix."""
-
-    def __init__(self, prefix: str):
-        self.prefix = prefix
-        self.processes: list[subprocess.Popen] = []
-        self.home = Path(tempfile.mkdtemp(prefix="startup-windows-"))
-        self.display = ""
-
-    def env(self) -> dict[str, str]:
-        return {**os.environ, "DISPLAY": self.display, "WINEPREFIX": self.prefix, "WINEDEBUG": "-all",
-                "WINEDLLOVERRIDES": "mscoree,mshtml="}
-
-    def start(self):
-        reader, writer = os.pipe()
-        self.processes.append(subprocess.Popen(
-            ["Xvfb", "-displayfd", str(writer), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-            pass_fds=(writer,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        os.close(writer)
-        with os.fdopen(reader) as pipe:
-            number = pipe.readline().strip()
-        if not number.isdigit():
-            raise SystemExit("startup_windows.py: Xvfb named no display; is it installed "
-                             "(scripts/deps.sh wine-desktop)?")
-        self.display = f":{number}"
-        config = self.home / "openbox.xml"
-        config.write_text('<?xml version="1.0"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc">'
-                          "<keyboard/><mouse/></openbox_config>\n")
-        self.processes.append(subprocess.Popen(["openbox", "--config-file", str(config)], env=self.env(),
-                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        # The server stays up between the programs, as on a desktop where Wine runs.
-        self.processes.append(subprocess.Popen(["wineserver", "-p", "-f"], env=self.env(),
-                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        subprocess.run(["wineboot", "-u"], env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       timeout=120, check=True)
-
-    def stop(self):
-        subprocess.run(["wineserver", "-k"], env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for process in reversed(self.processes):
-            process.terminate()
-            try:
-                process.wait(5)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-
-
-def start_once(desktop: Desktop, watcher: Watcher, exe: str) -> float:
+def start_once(desktop: wine_desktop.Desktop, watcher: Watcher, exe: str) -> float:
     watcher.drain()
     begin = time.monotonic()
     process = subprocess.Popen(["wine", exe], env=desktop.env(), stdin=subprocess.DEVNULL,
@@ -237,11 +194,17 @@ def main():
     seed = arguments.seed if arguments.seed is not None else random.randrange(1 << 30)
     shuffle = random.Random(seed)
 
-    desktop = Desktop(arguments.prefix)
+    desktop = wine_desktop.Desktop("startup-windows-", arguments.prefix)
     times: dict[tuple[str, str], list[float]] = {(name, arch): [] for name, arch, _ in programs}
     rows = []
     try:
-        desktop.start()
+        try:
+            desktop.start()
+        except RuntimeError as error:
+            raise SystemExit(f"startup_windows.py: {error}")
+        # The server stays up between the programs, as on a desktop where Wine runs.
+        desktop.keep(["wineserver", "-p", "-f"])
+        desktop.boot(check=True)
         watcher = Watcher(desktop.display)
         for round_number in range(arguments.rounds + 1):
             order = list(programs)

@@ -31,12 +31,12 @@ fail() {
   exit 1
 }
 
-for tool in wine wineserver wineboot Xvfb openbox xdotool import python3; do
-  command -v "$tool" >/dev/null 2>&1 ||
-    fail "$tool is not installed here, and the end-to-end tests under Wine need it: run them in the Windows" \
-      "stage's own Debian tree (scripts/windows.sh), or install Wine and a desktop where the i386" \
-      "architecture is added (dpkg --add-architecture i386; scripts/deps.sh wine wine-desktop)."
-done
+# The tool check, the work folder with its clean-up, and the prefix the tests copy.
+. "$root/scripts/wine-prefix.sh"
+need_tools "wine wineserver wineboot Xvfb openbox xdotool import python3" \
+  "the end-to-end tests under Wine need it" \
+  "run them in the Windows stage's own Debian tree (scripts/windows.sh), or install Wine and a desktop" \
+  "where the i386 architecture is added (dpkg --add-architecture i386; scripts/deps.sh wine wine-desktop)." || exit 1
 for arch in "${archs[@]}"; do
   case $arch in i686 | x86_64) ;; *) fail "unknown architecture '$arch'; name i686 or x86_64." ;; esac
   for exe in Quorrin Mabble probe MissingForm; do
@@ -45,28 +45,12 @@ for arch in "${archs[@]}"; do
   done
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/windows-e2e.XXXXXX") ||
-  fail "could not make a folder in ${TMPDIR:-/tmp}; free space there or set TMPDIR to another folder."
-xvfb=
-cleanup() {
-  local status=$?
-  trap - EXIT
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; fi
-  WINEPREFIX=$work/prefix wineserver -k 2>/dev/null
-  rm -rf -- "$work"
-  exit "$status"
-}
-trap cleanup EXIT
+make_wine_work windows-e2e || exit 1
 trap 'echo "Windows end-to-end tests: stopped by SIGINT" >&2; exit 130' INT
 trap 'echo "Windows end-to-end tests: stopped by SIGTERM" >&2; exit 143' TERM
 
 # The prepared prefix the tests copy (WINE_PREFIX_TEMPLATE).
-. "$root/scripts/wine-prefix.sh"
-echo "Windows end-to-end tests: preparing a Wine prefix ($(wine --version))"
-prepare_wine_prefix "$work" >"$work/prepare.log" 2>&1 || {
-  cat "$work/prepare.log" >&2
-  fail "preparing Wine's prefix failed; the messages above say why."
-}
+prepare_wine_prefix "Windows end-to-end tests" || exit 1
 export WINE_PREFIX_TEMPLATE=$work/prefix
 
 failed=()

@@ -30,12 +30,11 @@ fail() {
   exit 1
 }
 
-for tool in wine wineserver; do
-  command -v "$tool" >/dev/null 2>&1 ||
-    fail "$tool is not installed here, and the Windows tests run under Wine: run them in the Windows stage's" \
-      "own Debian tree (scripts/windows.sh), or install Wine where the i386 architecture is added" \
-      "(dpkg --add-architecture i386; scripts/deps.sh wine)."
-done
+# For need_tools alone: this run's prefix is made below, with no display.
+. "$root/scripts/wine-prefix.sh"
+need_tools "wine wineserver" "the Windows tests run under Wine" \
+  "run them in the Windows stage's own Debian tree (scripts/windows.sh), or install Wine where the i386" \
+  "architecture is added (dpkg --add-architecture i386; scripts/deps.sh wine)." || exit 1
 for arch in "${architectures[@]}"; do
   [ -f "$builds/$arch/CTestTestfile.cmake" ] ||
     fail "$builds/$arch holds no Windows tests; build them first (scripts/build.sh windows-tests)."

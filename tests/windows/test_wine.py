@@ -2,7 +2,7 @@
 
 Run in the Windows stage's Debian tree (scripts/windows-e2e.sh does, a step of
 scripts/windows.sh): Xvfb and openbox for a
-desktop, Wine with its X11 driver unmanaged so that Wine draws the frame as
+desktop (wine_desktop.py), Wine with its X11 driver unmanaged so that Wine draws the frame as
 Windows does, xdotool to type and click, and probe.exe (built beside the
 programs) to read the windows as Windows knows them.
 
@@ -15,10 +15,11 @@ import json
 import os
 import shutil
 import subprocess
-import tempfile
 import time
 import unittest
 from pathlib import Path
+
+import wine_desktop
 
 BUILD = Path(os.environ.get("WINDOWS_BUILD", "")).resolve()
 ARCH = BUILD.name
@@ -36,57 +37,18 @@ STORED = {
 NEUTRAL = "    result"
 
 
-class Desktop:
-    """Xvfb with openbox on a display of its own, and a Wine prefix of its own."""
+class Desktop(wine_desktop.Desktop):
+    """The shared desktop, with a Wine prefix of its own in its folder."""
 
     def __init__(self):
-        self.display = None
-        self.processes = []
-        self.home = Path(tempfile.mkdtemp(prefix="wine-e2e-"))
-        self.prefix = self.home / "prefix"
+        super().__init__("wine-e2e-")
 
     def start(self):
-        # Xvfb picks a free display itself and names it on a pipe: a tree of
-        # its own shares the machine's abstract X sockets, so its /tmp/.X11-unix
-        # does not tell which numbers are taken.
-        reader, writer = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                pass_fds=(writer,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(writer)
-        self.processes.append(xvfb)
-        with os.fdopen(reader) as pipe:
-            number = pipe.readline().strip()
-        if not number.isdigit():
-            raise RuntimeError("Xvfb did not start (it named no display); is xvfb installed in the tree?")
-        self.display = f":{number}"
-        # Openbox without key bindings: its own Alt+F4 and the like would take
-        # the keys before Wine sees them, as no window manager on Windows does.
-        config = self.home / "openbox.xml"
-        config.write_text('<?xml version="1.0"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc">'
-                          "<keyboard/><mouse/></openbox_config>\n")
-        self.processes.append(subprocess.Popen(["openbox", "--config-file", str(config)], env=self.env(),
-                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        super().start()
         # A copy of the prepared prefix (windows-e2e.sh made it: unmanaged X11
         # driver, fonts in windows/Fonts), so that no run sees another's state.
         shutil.copytree(PREFIX_TEMPLATE, self.prefix, symlinks=True)
-        subprocess.run(["wineboot", "-u"], env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       timeout=120)
-
-    def env(self):
-        env = dict(os.environ)
-        env.update(DISPLAY=self.display, WINEPREFIX=str(self.prefix), WINEDEBUG="-all",
-                   WINEDLLOVERRIDES="mscoree,mshtml=")
-        return env
-
-    def stop(self):
-        subprocess.run(["wineserver", "-k"], env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for process in reversed(self.processes):
-            process.terminate()
-            try:
-                process.wait(5)
-            except subprocess.TimeoutExpired:
-                process.kill()
-        shutil.rmtree(self.home, ignore_errors=True)
+        self.boot()
 
 
 DESKTOP = Desktop()
