@@ -325,6 +325,9 @@ int Icon(const std::wstring& windowClass) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  // DPI-aware, so that on a scaled desktop it reads the programs' windows in
+  // the pixels they are shown in, not those of a 96-dpi program.
+  SetProcessDPIAware();
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   const std::wstring command = argc > 1 ? argv[1] : L"";
   if ((command == L"windows" || command == L"accessible") && argc > 2) {

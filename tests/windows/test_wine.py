@@ -397,6 +397,62 @@ class QuorrinTest(unittest.TestCase):
                 self.assertEqual(program.exit_code(), 0)
 
 
+class ScaledDesktopTest(unittest.TestCase):
+    """A desktop at 150 %: Windows' per-monitor scale scales the whole window, as the stored layout is in 96-dpi
+    pixels."""
+
+    DPI = 144
+
+    def set_dpi(self, dpi):
+        # Read by each Wine process as it starts (and by probe.exe, which is DPI-aware, so it reads the same pixels).
+        key = r"HKCU\Control Panel\Desktop"
+        command = ["reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"]
+        subprocess.run(["wine", *command], env=DESKTOP.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       check=True, timeout=60)
+
+    def setUp(self):
+        self.set_dpi(self.DPI)
+        self.addCleanup(self.set_dpi, 96)
+        self.program = Program("Quorrin")
+        self.addCleanup(self.program.kill)
+        self.win = self.program.window()
+        wait_for(lambda: probe("focus")["class"] == "Edit", "the first edit to take the focus")
+
+    def assertScaled(self, got, stored, what):
+        wanted = [round(v * self.DPI / 96) for v in stored]
+        self.assertTrue(all(abs(g - w) <= 2 for g, w in zip(got, wanted)), f"{what}: {got}, not about {wanted}")
+
+    def test_the_whole_window_scales_and_the_verdict_still_comes(self):
+        self.assertScaled(self.win["outer"], (334, 136, 428, 281), "the outer bounds")
+        self.assertFalse(self.win["hscroll"] or self.win["vscroll"], "a scaled window shows all its controls")
+        upper, lower = edits(self.win)
+        self.assertScaled(upper["rect"], STORED["edit1"], "the upper edit")
+        self.assertScaled(lower["rect"], STORED["edit2"], "the lower edit")
+        button = child(self.win, "Button")
+        self.assertScaled(button["rect"], STORED["Evaluate"], "the button")
+        self.assertScaled(child(self.win, "Static", text="Input")["rect"], STORED["Input"], "the label Input")
+        self.assertScaled(child(self.win, "Static", text=NEUTRAL)["rect"][:2], (155, 192), "the verdict")
+        # The X window is the outer window, as Windows placed it.
+        geometry = subprocess.run(["xdotool", "search", "--name", "^Form1$", "getwindowgeometry"], env=DESKTOP.env(),
+                                  capture_output=True, text=True).stdout
+        position = [int(v) for v in geometry.split("Position: ")[1].split()[0].split(",")]
+        size = [int(v) for v in geometry.split("Geometry: ")[1].split()[0].split("x")]
+        self.assertScaled(position + size, (334, 136, 428, 281), "the X window")
+        screenshot(f"quorrin-{self.DPI}dpi", self.win["outer"])
+        # The button takes a click where it shows.
+        box = button["rect"]
+        xdotool("mousemove", str(self.win["client"][0] + box[0] + box[2] // 2),
+                str(self.win["client"][1] + box[1] + box[3] // 2), "click", "1")
+        label = wait_for(lambda: next((c for c in probe("windows", "TForm1")[0]["children"]
+                                       if c["class"] == "Static" and c["text"] == "ACCEPTED"), None), "the verdict")
+        self.assertScaled(label["rect"][:2], (155, 192), "the verdict's place")
+        screenshot(f"quorrin-{self.DPI}dpi-verdict", self.win["outer"])
+
+
+class DoubleScaledDesktopTest(ScaledDesktopTest):
+    DPI = 192
+
+
 class ShowCommandTest(unittest.TestCase):
     def test_other_show_commands_open_at_the_stored_place(self):
         for show in (1, 2, 6, 10):
