@@ -13,11 +13,12 @@ namespace {
 #define WM_DPICHANGED 0x02E0
 #endif
 
-// A function of a system DLL that older Windows lack (null there).
+// A function of a system DLL that older Windows lack (null there). The DLL
+// is loaded from the system folder only, never from the program's.
 template <typename Function>
 Function SystemFunction(const wchar_t* dll, const char* name) {
   HMODULE module = GetModuleHandleW(dll);
-  if (!module) module = LoadLibraryW(dll);
+  if (!module) module = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
 }
 
