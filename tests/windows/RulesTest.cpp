@@ -144,6 +144,11 @@ TEST(Scaling, DensitiesAndLengthsStayInRange) {
   EXPECT_EQ(ToPhysical(16, 144), 24);
   EXPECT_EQ(ToPhysical(13, 144), 20);  // 19.5
   EXPECT_EQ(ToPhysical(-13, 144), -20);
+  // What a font measures on the screen, in the layout's pixels.
+  EXPECT_EQ(ToLogical(20, 144), 13);  // 13.3
+  EXPECT_EQ(ToLogical(26, 192), 13);
+  EXPECT_EQ(ToLogical(13, 96), 13);
+  EXPECT_EQ(ToLogical(-2147483647 - 1, 24), -2147483647 - 1);
   EXPECT_EQ(ToPhysical(2147483647, 192), 2147483647);
   EXPECT_EQ(ToPhysical(-2147483647 - 1, 192), -2147483647 - 1);
 }

@@ -423,8 +423,10 @@ class ScaledDesktopTest(unittest.TestCase):
         self.assertTrue(all(abs(g - w) <= 2 for g, w in zip(got, wanted)), f"{what}: {got}, not about {wanted}")
 
     def test_the_whole_window_scales_and_the_verdict_still_comes(self):
+        screenshot(f"quorrin-{self.DPI}dpi", self.win["outer"])
         self.assertScaled(self.win["outer"], (334, 136, 428, 281), "the outer bounds")
-        self.assertFalse(self.win["hscroll"] or self.win["vscroll"], "a scaled window shows all its controls")
+        self.assertFalse(self.win["hscroll"] or self.win["vscroll"],
+                         f"a scaled window shows all its controls: {json.dumps(self.win)}")
         upper, lower = edits(self.win)
         self.assertScaled(upper["rect"], STORED["edit1"], "the upper edit")
         self.assertScaled(lower["rect"], STORED["edit2"], "the lower edit")
@@ -438,7 +440,6 @@ class ScaledDesktopTest(unittest.TestCase):
         position = [int(v) for v in geometry.split("Position: ")[1].split()[0].split(",")]
         size = [int(v) for v in geometry.split("Geometry: ")[1].split()[0].split("x")]
         self.assertScaled(position + size, (334, 136, 428, 281), "the X window")
-        screenshot(f"quorrin-{self.DPI}dpi", self.win["outer"])
         # The button takes a click where it shows.
         box = button["rect"]
         xdotool("mousemove", str(self.win["client"][0] + box[0] + box[2] // 2),

@@ -65,7 +65,6 @@ void ControlWindow::SetOwnFont(const TFont& font, double scale) {
 
 void ControlWindow::MakeOwnFonts() {
   if (!ownSpec_) return;
-  ownMeasuringFont_ = MakeFont(*ownSpec_, ownScale_);
   ownFont_ = MakeFont(*ownSpec_, ownScale_ * Dpi() / rules::logicalDpi);
 }
 
@@ -80,11 +79,6 @@ HFONT ControlWindow::ShownFont() const {
   return form_ ? form_->FormFont() : nullptr;
 }
 
-HFONT ControlWindow::MeasuringFont() const {
-  if (ownMeasuringFont_.Get()) return ownMeasuringFont_.Get();
-  return form_ ? form_->FormMeasuringFont() : nullptr;
-}
-
 TColor ControlWindow::ShownTextColor() const {
   if (ownFont_.Get()) return ownColor_;
   return form_ ? form_->FormTextColor() : Graphics::clWindowText;
@@ -95,9 +89,11 @@ void ControlWindow::TakeFormFont() {
   if (hwnd_ && ShownFont()) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(ShownFont()), TRUE);
 }
 
-int ControlWindow::TextHeight() const { return CellHeightOf(MeasuringFont()); }
+int ControlWindow::TextHeight() const { return rules::ToLogical(CellHeightOf(ShownFont()), Dpi()); }
 
-double ControlWindow::TextWidth(std::u16string_view line) const { return TextWidthOf(MeasuringFont(), line); }
+double ControlWindow::TextWidth(std::u16string_view line) const {
+  return TextWidthOf(ShownFont(), line) * rules::logicalDpi / Dpi();
+}
 
 void ControlWindow::Raise() {
   if (hwnd_)
@@ -188,17 +184,14 @@ void LabelWindow::MakeOwnFonts() {
   // A face the system lacks is drawn in a stand-in sized to where the label
   // was laid out with the face it replaces: a label fitted to its caption
   // was stored as wide and as high as the caption measured in that face
-  // (laidOut_, scaled as the form scales its controls). Measured in the
-  // logical place, shown in the physical one.
+  // (laidOut_, scaled as the form scales its controls), at the form's
+  // density.
   if (!ownSpec_ || !label_.AutoSize() || caption_.empty() || !FaceFor(ownSpec_->Name).standIn) return;
   const Size place{static_cast<int>(std::lround(laidOut_.width * ownScale_)),
                    static_cast<int>(std::lround(laidOut_.height * ownScale_))};
   const Size shown = rules::ToPhysical(Rect(0, 0, place.width, place.height), Dpi()).GetSize();
-  Font measuring = FittedStandIn(ownScale_, place);
   Font fitted = FittedStandIn(ownScale_ * Dpi() / rules::logicalDpi, shown);
-  if (!measuring.Get() || !fitted.Get()) return;
-  ownMeasuringFont_ = std::move(measuring);
-  ownFont_ = std::move(fitted);
+  if (fitted.Get()) ownFont_ = std::move(fitted);
 }
 
 Font LabelWindow::FittedStandIn(double scale, const Size& place) const {

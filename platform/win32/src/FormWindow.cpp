@@ -122,14 +122,13 @@ void FormWindow::SetFont(const TFont& font, double scale) {
 
 void FormWindow::MakeFonts() {
   if (!fontSpec_) return;
-  measuringFont_ = MakeFont(*fontSpec_, fontScale_);
   font_ = MakeFont(*fontSpec_, fontScale_ * dpi_ / rules::logicalDpi);
 }
 
 // The layout is in logical pixels at any desktop scale: the window scales it.
 double FormWindow::ScreenDensity() const { return rules::logicalDpi; }
 
-int FormWindow::TextHeight() const { return CellHeightOf(measuringFont_.Get()); }
+int FormWindow::TextHeight() const { return rules::ToLogical(CellHeightOf(font_.Get()), dpi_); }
 
 void FormWindow::DpiChanged(int dpi, const RECT& suggested) {
   const int before = dpi_;

@@ -59,6 +59,11 @@ int ToPhysical(int logical, int dpi) {
                            std::numeric_limits<int>::max());
 }
 
+int ToLogical(int physical, int dpi) {
+  return geometry::clampTo(geometry::mulDiv(physical, logicalDpi, UsableDpi(dpi)), std::numeric_limits<int>::min(),
+                           std::numeric_limits<int>::max());
+}
+
 Rect ToPhysical(const Rect& logical, int dpi) { return geometry::scaled(logical, UsableDpi(dpi), logicalDpi); }
 
 std::optional<StandInSize> StandInSizeFor(const Size& laidOut, int lines, double measured, int average) {

@@ -62,6 +62,8 @@ int ToPhysical(int logical, int dpi);
 // taken between them (geometry::scaled), so that controls that touch still
 // touch.
 Rect ToPhysical(const Rect& logical, int dpi);
+// A physical length at `dpi` in logical pixels, halves away from zero.
+int ToLogical(int physical, int dpi);
 
 // A stand-in face sized to the place a label was laid out in with the face
 // it replaces: the cell height the layout gives each line, and the average

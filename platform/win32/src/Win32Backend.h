@@ -34,8 +34,9 @@ HBRUSH BrushOf(TColor color);
 
 // What every control's peer does: keeps its bounds in the client area, its
 // own font if it has one, and the window that shows it (none for a bevel,
-// which the form paints). Bounds and fonts are logical pixels, and measured
-// so; the window shows them at the form's density.
+// which the form paints). Bounds and fonts are logical pixels; the window
+// shows them at the form's density, and text measured there is told in
+// logical pixels.
 class ControlWindow : public virtual backend::ControlPeer {
 public:
   ~ControlWindow() override;
@@ -51,10 +52,8 @@ public:
   TControl& Control() const { return control_; }
   FormWindow* Form() const { return form_; }
   // The font shown, at the form's density: the control's own, else the
-  // form's (null: the system's). The font text is measured in for the layout:
-  // the same at the logical density.
+  // form's (null: the system's).
   HFONT ShownFont() const;
-  HFONT MeasuringFont() const;
   TColor ShownTextColor() const;
   bool HasOwnFont() const { return ownFont_.Get() != nullptr; }
 
@@ -78,7 +77,7 @@ protected:
   void PlaceWindow();
   // The form's density (the logical one without a form).
   int Dpi() const;
-  // Makes the control's own fonts from ownSpec_ and ownScale_.
+  // Makes the control's own font from ownSpec_ and ownScale_.
   virtual void MakeOwnFonts();
 
   TControl& control_;
@@ -88,7 +87,6 @@ protected:
   std::optional<TFont> ownSpec_;
   double ownScale_ = 1;
   Font ownFont_;
-  Font ownMeasuringFont_;
   TColor ownColor_ = Graphics::clWindowText;
 };
 
@@ -175,7 +173,6 @@ public:
   HWND Handle() const;
   TForm& Core() const { return form_; }
   HFONT FormFont() const { return font_.Get(); }
-  HFONT FormMeasuringFont() const { return measuringFont_.Get(); }
   // The density the window shows at: logical pixels times Dpi() / 96.
   int Dpi() const { return dpi_; }
   TColor FormTextColor() const { return fontColor_; }
@@ -226,7 +223,6 @@ private:
   std::optional<TFont> fontSpec_;
   double fontScale_ = 1;
   Font font_;
-  Font measuringFont_;
   TColor fontColor_ = Graphics::clWindowText;
   bool prepared_ = false;
   std::vector<ControlWindow*> controls_;
