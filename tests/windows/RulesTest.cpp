@@ -111,3 +111,44 @@ TEST(StandIn, SizedToTheLaidOutPlace) {
   EXPECT_FALSE(StandInSizeFor(Size{80, 26}, 1, 0.0, 10));
   EXPECT_FALSE(StandInSizeFor(Size{80, 1}, 2, 100.0, 10));
 }
+
+TEST(Scaling, LogicalPixelsScaleByTheDesktopsDensity) {
+  struct Case {
+    int dpi;
+    Rect logical;
+    Rect physical;
+  };
+  // Quorrin's outer bounds and its upper edit at 100 %, 125 %, 150 % and 200 %.
+  const std::vector<Case> cases{
+      {96, Rect(334, 136, 428, 281), Rect(334, 136, 428, 281)},
+      {120, Rect(334, 136, 428, 281), Rect(418, 170, 535, 351)},
+      {144, Rect(334, 136, 428, 281), Rect(501, 204, 642, 422)},  // the bottom edge 625.5 rounds up
+      {192, Rect(334, 136, 428, 281), Rect(668, 272, 856, 562)},
+      {144, Rect(53, 48, 313, 21), Rect(80, 72, 469, 32)},
+      {144, Rect(-7, -3, 5, 3), Rect(-11, -5, 8, 5)},     // halves away from zero, left of and above the screen
+      {0, Rect(53, 48, 313, 21), Rect(53, 48, 313, 21)},  // no density reported: the logical one
+  };
+  for (const Case& c : cases) EXPECT_EQ(ToPhysical(c.logical, c.dpi), c.physical) << c.dpi << " dpi";
+  // Edges scale, not sizes: neighbours that touch still touch, whatever the rounding.
+  const Rect left = ToPhysical(Rect(0, 0, 3, 3), 144);
+  const Rect right = ToPhysical(Rect(3, 0, 3, 3), 144);
+  EXPECT_EQ(left.Right() + 1, right.Left());
+}
+
+TEST(Scaling, DensitiesAndLengthsStayInRange) {
+  EXPECT_EQ(UsableDpi(0), 96);
+  EXPECT_EQ(UsableDpi(-5), 96);
+  EXPECT_EQ(UsableDpi(144), 144);
+  EXPECT_EQ(UsableDpi(1), 24);
+  EXPECT_EQ(UsableDpi(100000), 960);
+  EXPECT_EQ(ToPhysical(16, 144), 24);
+  EXPECT_EQ(ToPhysical(13, 144), 20);  // 19.5
+  EXPECT_EQ(ToPhysical(-13, 144), -20);
+  // What a font measures on the screen, in the layout's pixels.
+  EXPECT_EQ(ToLogical(20, 144), 13);  // 13.3
+  EXPECT_EQ(ToLogical(26, 192), 13);
+  EXPECT_EQ(ToLogical(13, 96), 13);
+  EXPECT_EQ(ToLogical(-2147483647 - 1, 24), -2147483647 - 1);
+  EXPECT_EQ(ToPhysical(2147483647, 192), 2147483647);
+  EXPECT_EQ(ToPhysical(-2147483647 - 1, 192), -2147483647 - 1);
+}

@@ -18,6 +18,12 @@
 //                              milliseconds (a line when it starts listening)
 //   probe launch SHOW PATH     starts PATH with the show command SHOW, waits for
 //                              it and ends with its exit code
+//   probe dpi CLASS            the density of the first window of CLASS
+//                              (GetDpiForWindow), its DPI awareness, the
+//                              effective and raw densities of its monitor, the
+//                              system's, and each edit's formatting rectangle
+//                              (its height is the line height of the font the
+//                              edit shows)
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -322,9 +328,68 @@ int Icon(const std::wstring& windowClass) {
   return 0;
 }
 
+// A function of a system DLL that older Windows (and Wines) lack: null there.
+template <typename Function>
+Function SystemFunction(const wchar_t* dll, const char* name) {
+  HMODULE module = GetModuleHandleW(dll);
+  if (!module) module = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+// Per-monitor aware where the system knows it (else aware of the system's
+// density), so that it reads the programs' windows in the pixels they are
+// shown in on a scaled desktop, not in those of a 96-dpi program.
+void BeDpiAware() {
+  using SetContext = BOOL(WINAPI*)(HANDLE);
+  if (const auto set = SystemFunction<SetContext>(L"user32.dll", "SetProcessDpiAwarenessContext"))
+    if (set(reinterpret_cast<HANDLE>(-4)))  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+      return;
+  SetProcessDPIAware();
+}
+
+int Dpi(const std::wstring& windowClass) {
+  const std::vector<HWND> windows = TopLevel(windowClass);
+  if (windows.empty()) return 1;
+  HWND hwnd = windows.front();
+  using DpiForWindow = UINT(WINAPI*)(HWND);
+  using WindowContext = HANDLE(WINAPI*)(HWND);
+  using AwarenessOf = int(WINAPI*)(HANDLE);
+  using DpiForMonitor = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  const auto dpiForWindow = SystemFunction<DpiForWindow>(L"user32.dll", "GetDpiForWindow");
+  const auto windowContext = SystemFunction<WindowContext>(L"user32.dll", "GetWindowDpiAwarenessContext");
+  const auto awarenessOf = SystemFunction<AwarenessOf>(L"user32.dll", "GetAwarenessFromDpiAwarenessContext");
+  const auto dpiForMonitor = SystemFunction<DpiForMonitor>(L"shcore.dll", "GetDpiForMonitor");
+  HMONITOR monitor = MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST);
+  UINT effective = 0, raw = 0, y = 0;
+  if (dpiForMonitor) {
+    if (FAILED(dpiForMonitor(monitor, 0, &effective, &y))) effective = 0;  // MDT_EFFECTIVE_DPI
+    if (FAILED(dpiForMonitor(monitor, 2, &raw, &y))) raw = 0;              // MDT_RAW_DPI
+  }
+  HDC screen = GetDC(nullptr);
+  const int system = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  // -1: the system cannot tell (DPI_AWARENESS_INVALID); 0 unaware, 1 system, 2 per monitor.
+  const int awareness = windowContext && awarenessOf ? awarenessOf(windowContext(hwnd)) : -1;
+  std::printf(
+      "{\"window\": %u, \"awareness\": %d, \"monitor_effective\": %u, \"monitor_raw\": %u, \"system\": %d, "
+      "\"edit_lines\": [",
+      dpiForWindow ? dpiForWindow(hwnd) : 0u, awareness, effective, raw, system);
+  bool first = true;
+  for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (ClassOf(child) != L"Edit") continue;
+    RECT format{};
+    SendMessageW(child, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    std::printf("%s%s", first ? "" : ", ", RectJson(format).c_str());
+    first = false;
+  }
+  std::printf("]}\n");
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  BeDpiAware();
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   const std::wstring command = argc > 1 ? argv[1] : L"";
   if ((command == L"windows" || command == L"accessible") && argc > 2) {
@@ -345,9 +410,10 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"listen" && argc > 2) return Listen(_wtoi(argv[2]));
   if (command == L"launch" && argc > 3) return Launch(_wtoi(argv[2]), argv[3]);
   if (command == L"resize" && argc > 4) return Resize(argv[2], _wtoi(argv[3]), _wtoi(argv[4]));
+  if (command == L"dpi" && argc > 2) return Dpi(argv[2]);
   std::fprintf(stderr,
                "usage: probe windows CLASS | accessible CLASS | focus | boxes | press-ok | syscommand CLASS "
                "minimize|restore|close | "
-               "icon CLASS | resize CLASS W H | listen MS | launch SHOW PATH\n");
+               "icon CLASS | resize CLASS W H | listen MS | launch SHOW PATH | dpi CLASS\n");
   return 2;
 }

@@ -15,6 +15,7 @@ import json
 import os
 import shutil
 import subprocess
+import sys
 import time
 import unittest
 from pathlib import Path
@@ -38,16 +39,27 @@ NEUTRAL = "    result"
 
 
 class Desktop(wine_desktop.Desktop):
-    """The shared desktop, with a Wine prefix of its own in its folder."""
+    """The shared desktop, with a Wine prefix of its own in its folder, whose screen has `dpi` pixels to the inch (the
+    scale Windows' display settings give: 144 is 150 %)."""
 
-    def __init__(self):
-        super().__init__("wine-e2e-")
+    def __init__(self, dpi=96):
+        super().__init__("wine-e2e-", dpi=dpi)
 
     def start(self):
         super().start()
         # A copy of the prepared prefix (windows-e2e.sh made it: unmanaged X11
         # driver, fonts in windows/Fonts), so that no run sees another's state.
         shutil.copytree(PREFIX_TEMPLATE, self.prefix, symlinks=True)
+        if self.dpi != 96:
+            # The desktop's density (LogPixels) before Wine's session starts: Wine gives a monitor the density its
+            # desktop process read as it started, and a per-monitor-aware program that monitor's. Written into a
+            # running session, the programs would measure at the new density but show on a 96-dpi monitor.
+            command = ["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                       "/d", str(self.dpi), "/f"]
+            subprocess.run(command, env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True,
+                           timeout=120)
+            subprocess.run(["wineserver", "-k"], env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            subprocess.run(["wineserver", "-w"], env=self.env(), timeout=60)
         self.boot()
 
 
@@ -112,14 +124,14 @@ class Program:
         self.process = subprocess.Popen(command, env=DESKTOP.env(), stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
 
-    def window(self, visible=True):
+    def window(self, visible=True, timeout=20):
         def found():
             windows = probe("windows", "TForm1")
             if windows and (windows[0]["visible"] or not visible):
                 return windows[0]
             return None
 
-        return wait_for(found, "the main window")
+        return wait_for(found, "the main window", timeout)
 
     def exit_code(self, timeout=20):
         return self.process.wait(timeout)
@@ -357,6 +369,178 @@ class QuorrinTest(unittest.TestCase):
                 program.window()
                 probe("syscommand", target, "close")
                 self.assertEqual(program.exit_code(), 0)
+
+
+def ink(box):
+    """The bounding box [x, y, width, height] of what is drawn in `box` (screen pixels) other than its background,
+    the colour of its top left pixel; None when nothing is."""
+    shot = subprocess.run(["import", "-window", "root", "-crop", "{2}x{3}+{0}+{1}".format(*box), "+repage", "-depth",
+                           "8", "ppm:-"], env=DESKTOP.env(), capture_output=True, check=True, timeout=30).stdout
+    # A binary PPM: "P6", width, height, maximum value, each after white space, then RGB triples.
+    fields, offset = [], 0
+    while len(fields) < 4:
+        while shot[offset:offset + 1].isspace():
+            offset += 1
+        end = offset
+        while not shot[end:end + 1].isspace():
+            end += 1
+        fields.append(shot[offset:end])
+        offset = end
+    width, height = int(fields[1]), int(fields[2])
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise RuntimeError(f"ImageMagick's import gave no 8-bit binary PPM ({fields}); is ImageMagick installed whole?")
+    pixels = shot[offset + 1:]
+    background = pixels[0:3]
+    xs, ys = [], []
+    for y in range(height):
+        for x in range(width):
+            i = 3 * (y * width + x)
+            if sum(abs(a - b) for a, b in zip(pixels[i:i + 3], background)) > 96:
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None
+    return [min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1]
+
+
+class ScaledDesktopTest(unittest.TestCase):
+    """A desktop at 150 %: the stored layout is in 96-dpi pixels, and the monitor's density scales the whole window,
+    outer bounds, controls and fonts alike, the program being aware of each monitor's density (so Wine does not
+    stretch it)."""
+
+    DPI = 144
+    # The verdict's caption as drawn at 96 dpi, measured once.
+    unscaled_caption = None
+
+    @classmethod
+    def setUpClass(cls):
+        if ScaledDesktopTest.unscaled_caption is None:
+            ScaledDesktopTest.unscaled_caption = cls.caption_ink(Program("Quorrin"), "quorrin-96dpi-caption")
+        global DESKTOP
+        cls.unscaled = DESKTOP
+        DESKTOP = Desktop(cls.DPI)
+        try:
+            DESKTOP.start()
+        except BaseException:
+            DESKTOP.stop()
+            DESKTOP = cls.unscaled
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        global DESKTOP
+        DESKTOP.stop()
+        DESKTOP = cls.unscaled
+        # The unscaled desktop's Wine session ended while unused, and the first program of a new session can take
+        # longer than a test waits for its window: one is started here and closed.
+        started = time.monotonic()
+        program = Program("Quorrin")
+        try:
+            program.window(timeout=90)
+        finally:
+            program.kill()
+        print(f"(the unscaled desktop's session started again in {time.monotonic() - started:.1f} s)",
+              file=sys.stderr)
+
+    @staticmethod
+    def caption_ink(program, name=None):
+        """The verdict label's box and the ink of its caption in it (a screenshot of both named `name`); the
+        program is closed afterwards."""
+        try:
+            win = program.window()
+            wait_for(lambda: probe("focus")["class"] == "Edit", "the first edit to take the focus")
+            box = child(win, "Static", text=NEUTRAL)["rect"]
+            on_screen = [win["client"][0] + box[0], win["client"][1] + box[1], box[2], box[3]]
+            # A few pixels around the box, within the bevel around it, so that what spills over shows.
+            margin = [on_screen[0] - 4, on_screen[1] - 4, on_screen[2] + 8, on_screen[3] + 8]
+            drawn = ink(margin)
+            if name:
+                screenshot(name, margin)
+            return box, drawn and [drawn[0] - 4, drawn[1] - 4, drawn[2], drawn[3]]
+        finally:
+            program.kill()
+
+    def setUp(self):
+        self.program = Program("Quorrin")
+        self.addCleanup(self.program.kill)
+        self.win = self.program.window()
+        wait_for(lambda: probe("focus")["class"] == "Edit", "the first edit to take the focus")
+        self.dpi = probe("dpi", "TForm1")
+
+    def assertScaled(self, got, stored, what, ratio=1.0):
+        wanted = [round(v * ratio * self.DPI / 96) for v in stored]
+        self.assertTrue(all(abs(g - w) <= 2 for g, w in zip(got, wanted)), f"{what}: {got}, not about {wanted}")
+
+    def text_ratio(self):
+        """The form font's text height as the program gets it from Wine, in logical pixels, over the 13 the form
+        was laid out with: the density rule scales the controls by it. The edits show the form font, and a
+        single-line edit's formatting rectangle is one line of it high."""
+        lines = {rect[3] for rect in self.dpi["edit_lines"]}
+        self.assertEqual(len(lines), 1, f"both edits show the form font: {self.dpi}")
+        return int(lines.pop() * 96 / self.DPI + 0.5) / 13
+
+    def test_the_monitor_has_the_desktops_density(self):
+        # Otherwise the scaled tests below would prove nothing.
+        self.assertEqual((self.dpi["window"], self.dpi["monitor_effective"], self.dpi["system"]),
+                         (self.DPI, self.DPI, self.DPI), f"Wine's densities: {self.dpi}")
+        self.assertEqual(self.dpi["awareness"], 2, "the window is aware of its monitor's density, so Wine does "
+                         f"not stretch it: {self.dpi}")
+
+    def test_the_whole_window_scales_and_the_verdict_still_comes(self):
+        screenshot(f"quorrin-{self.DPI}dpi", self.win["outer"])
+        self.assertScaled(self.win["outer"], (334, 136, 428, 281), "the outer bounds")
+        # The X window is the outer window, as Windows placed it.
+        geometry = subprocess.run(["xdotool", "search", "--name", "^Form1$", "getwindowgeometry"], env=DESKTOP.env(),
+                                  capture_output=True, text=True).stdout
+        position = [int(v) for v in geometry.split("Position: ")[1].split()[0].split(",")]
+        size = [int(v) for v in geometry.split("Geometry: ")[1].split()[0].split("x")]
+        self.assertScaled(position + size, (334, 136, 428, 281), "the X window")
+        # The controls: times the scale, and times the text-height ratio of the font Wine gives (MS Sans Serif is
+        # a bitmap face with sizes of its own at each density); at 1 the window shows all its controls unscrolled.
+        ratio = self.text_ratio()
+        upper, lower = edits(self.win)
+        # An edit's height is its font's: a line and its borders.
+        line = self.dpi["edit_lines"][0][3]
+        for edit, stored, what in ((upper, STORED["edit1"], "the upper edit"),
+                                   (lower, STORED["edit2"], "the lower edit")):
+            self.assertScaled(edit["rect"][:3], stored[:3], what, ratio)
+            self.assertGreaterEqual(edit["rect"][3], line + 2, f"{what} is a line of its font high: {edit['rect']}")
+        button = child(self.win, "Button")
+        self.assertScaled(button["rect"], STORED["Evaluate"], "the button", ratio)
+        self.assertScaled(child(self.win, "Static", text="Input")["rect"][:2], STORED["Input"][:2], "the label Input",
+                          ratio)
+        self.assertScaled(child(self.win, "Static", text=NEUTRAL)["rect"][:2], (155, 192), "the verdict", ratio)
+        if ratio == 1:
+            self.assertFalse(self.win["hscroll"] or self.win["vscroll"],
+                             f"a scaled window shows all its controls: {json.dumps(self.win)}")
+        # The button takes a click where it shows.
+        box = button["rect"]
+        xdotool("mousemove", str(self.win["client"][0] + box[0] + box[2] // 2),
+                str(self.win["client"][1] + box[1] + box[3] // 2), "click", "1")
+        label = wait_for(lambda: next((c for c in probe("windows", "TForm1")[0]["children"]
+                                       if c["class"] == "Static" and c["text"] == "ACCEPTED"), None), "the verdict")
+        self.assertScaled(label["rect"][:2], (155, 192), "the verdict's place", ratio)
+        screenshot(f"quorrin-{self.DPI}dpi-verdict", self.win["outer"])
+
+    def test_the_verdicts_caption_is_drawn_at_the_scale_within_its_box(self):
+        # Drawn in a font made at the monitor's density, not a 96-dpi one stretched or left small: its ink is the
+        # 96-dpi ink times the scale, and it stays within the label's box (none spills into the margin around it).
+        box, drawn = self.caption_ink(self.program, f"quorrin-{self.DPI}dpi-caption")
+        unscaled_box, unscaled = ScaledDesktopTest.unscaled_caption
+        self.assertIsNotNone(unscaled, "the verdict's caption is drawn at 96 dpi")
+        self.assertIsNotNone(drawn, f"the verdict's caption is drawn at {self.DPI} dpi")
+        scale = self.DPI / 96 * self.text_ratio()
+        # Within 3 pixels or 6 %: how a stand-in face is fitted to its place differs a little between densities.
+        for name, got, base in (("width", drawn[2], unscaled[2]), ("height", drawn[3], unscaled[3])):
+            self.assertLessEqual(abs(got - base * scale), max(3, 0.06 * base * scale),
+                                 f"the caption's ink {name}: {got}, not about {base} x {scale:g} (ink {drawn} in "
+                                 f"{box}; at 96 dpi {unscaled} in {unscaled_box})")
+        self.assertTrue(drawn[0] >= 0 and drawn[1] >= 0 and drawn[0] + drawn[2] <= box[2] and
+                        drawn[1] + drawn[3] <= box[3], f"the caption's ink {drawn} lies within its box {box}")
+
+
+class DoubleScaledDesktopTest(ScaledDesktopTest):
+    DPI = 192
 
 
 class ShowCommandTest(unittest.TestCase):

@@ -17,9 +17,11 @@ from pathlib import Path
 
 class Desktop:
     """Xvfb with openbox on a display of its own, for the Wine prefix `prefix`
-    (by default `prefix` in the desktop's own folder, which `stop` removes)."""
+    (by default `prefix` in the desktop's own folder, which `stop` removes). Its
+    screen is 1024 by 768 pixels at 96 dpi, as many more at `dpi`."""
 
-    def __init__(self, folder_prefix, prefix=None):
+    def __init__(self, folder_prefix, prefix=None, dpi=96):
+        self.dpi = dpi
         self.display = ""  # until start: stop is safe without it
         self.processes = []
         self.home = Path(tempfile.mkdtemp(prefix=folder_prefix))
@@ -36,7 +38,8 @@ class Desktop:
         # its own shares the machine's abstract X sockets, so its /tmp/.X11-unix
         # does not tell which numbers are taken.
         reader, writer = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        screen = f"{1024 * self.dpi // 96}x{768 * self.dpi // 96}x24"
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-screen", "0", screen, "-nolisten", "tcp"],
                                 pass_fds=(writer,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(writer)
         self.processes.append(xvfb)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace win32 {
 
@@ -34,8 +35,9 @@ void ControlWindow::CreateHandle(const wchar_t* windowClass, DWORD style, DWORD 
   HWND parent = form_ ? form_->Handle() : nullptr;
   const DWORD kind = parent ? (WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS) : WS_POPUP;
   const POINT scroll = form_ ? form_->ScrollOffset() : POINT{0, 0};
-  hwnd_ = CreateWindowExW(exStyle, windowClass, Wide(text).c_str(), kind | style, bounds_.Left() - scroll.x,
-                          bounds_.Top() - scroll.y, std::max(0, bounds_.Width()), std::max(0, bounds_.Height()), parent,
+  const Rect shown = rules::ToPhysical(bounds_, Dpi());
+  hwnd_ = CreateWindowExW(exStyle, windowClass, Wide(text).c_str(), kind | style, shown.Left() - scroll.x,
+                          shown.Top() - scroll.y, std::max(0, shown.Width()), std::max(0, shown.Height()), parent,
                           nullptr, Current().Instance(), nullptr);
   if (!hwnd_) return;
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -48,11 +50,14 @@ void ControlWindow::CreateHandle(const wchar_t* windowClass, DWORD style, DWORD 
   if (HFONT font = ShownFont()) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
+int ControlWindow::Dpi() const { return form_ ? form_->Dpi() : rules::logicalDpi; }
+
 void ControlWindow::PlaceWindow() {
   if (!hwnd_ || (form_ && form_->PlacingLater())) return;
   const POINT scroll = form_ ? form_->ScrollOffset() : POINT{0, 0};
-  SetWindowPos(hwnd_, nullptr, bounds_.Left() - scroll.x, bounds_.Top() - scroll.y, std::max(0, bounds_.Width()),
-               std::max(0, bounds_.Height()), SWP_NOZORDER | SWP_NOACTIVATE);
+  const Rect shown = rules::ToPhysical(bounds_, Dpi());
+  SetWindowPos(hwnd_, nullptr, shown.Left() - scroll.x, shown.Top() - scroll.y, std::max(0, shown.Width()),
+               std::max(0, shown.Height()), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ControlWindow::SetBounds(const Rect& bounds) {
@@ -63,9 +68,22 @@ void ControlWindow::SetBounds(const Rect& bounds) {
 }
 
 void ControlWindow::SetOwnFont(const TFont& font, double scale) {
-  ownFont_ = MakeFont(font, scale);
+  ownSpec_ = font;
+  ownScale_ = scale;
   ownColor_ = font.Color;
+  MakeOwnFonts();
   if (hwnd_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(ShownFont()), TRUE);
+}
+
+void ControlWindow::MakeOwnFonts() {
+  if (!ownSpec_) return;
+  ownFont_ = MakeFont(*ownSpec_, ownScale_ * Dpi() / rules::logicalDpi);
+}
+
+void ControlWindow::DpiChanged() {
+  MakeOwnFonts();
+  if (hwnd_ && ShownFont()) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(ShownFont()), TRUE);
+  PlaceWindow();
 }
 
 HFONT ControlWindow::ShownFont() const {
@@ -83,9 +101,11 @@ void ControlWindow::TakeFormFont() {
   if (hwnd_ && ShownFont()) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(ShownFont()), TRUE);
 }
 
-int ControlWindow::TextHeight() const { return CellHeightOf(ShownFont()); }
+int ControlWindow::TextHeight() const { return rules::ToLogical(CellHeightOf(ShownFont()), Dpi()); }
 
-double ControlWindow::TextWidth(std::u16string_view line) const { return TextWidthOf(ShownFont(), line); }
+double ControlWindow::TextWidth(std::u16string_view line) const {
+  return TextWidthOf(ShownFont(), line) * rules::logicalDpi / Dpi();
+}
 
 void ControlWindow::Raise() {
   if (form_)
@@ -199,15 +219,22 @@ LabelWindow::~LabelWindow() {
   if (hwnd_) RemoveWindowSubclass(hwnd_, Subclass, 0);
 }
 
-void LabelWindow::SetOwnFont(const TFont& font, double scale) {
-  ControlWindow::SetOwnFont(font, scale);
+void LabelWindow::MakeOwnFonts() {
+  ControlWindow::MakeOwnFonts();
   // A face the system lacks is drawn in a stand-in sized to where the label
   // was laid out with the face it replaces: a label fitted to its caption
   // was stored as wide and as high as the caption measured in that face
-  // (laidOut_, scaled as the form scales its controls).
-  if (!label_.AutoSize() || caption_.empty() || !FaceFor(font.Name).standIn) return;
-  const Size place{static_cast<int>(std::lround(laidOut_.width * scale)),
-                   static_cast<int>(std::lround(laidOut_.height * scale))};
+  // (laidOut_, scaled as the form scales its controls), at the form's
+  // density.
+  if (!ownSpec_ || !label_.AutoSize() || caption_.empty() || !FaceFor(ownSpec_->Name).standIn) return;
+  const Size place{static_cast<int>(std::lround(laidOut_.width * ownScale_)),
+                   static_cast<int>(std::lround(laidOut_.height * ownScale_))};
+  const Size shown = rules::ToPhysical(Rect(0, 0, place.width, place.height), Dpi()).GetSize();
+  Font fitted = FittedStandIn(ownScale_ * Dpi() / rules::logicalDpi, shown);
+  if (fitted.Get()) ownFont_ = std::move(fitted);
+}
+
+Font LabelWindow::FittedStandIn(double scale, const Size& place) const {
   int lines = 1;
   for (char16_t c : caption_) lines += c == u'\n' ? 1 : 0;
   const auto widestIn = [this](HFONT shown) {
@@ -222,18 +249,17 @@ void LabelWindow::SetOwnFont(const TFont& font, double scale) {
   // The cell first, then the width at that cell. How an average width
   // condenses a face is GDI's (and differs between Windows and Wine): the
   // width is measured and corrected until the caption fills its place.
-  if (place.height < lines) return;
+  if (place.height < lines) return Font();
   const int cellHeight = place.height / lines;
-  Font fitted = MakeFont(font, scale, cellHeight);
+  Font fitted = MakeFont(*ownSpec_, scale, cellHeight);
   int average = AverageWidthOf(fitted.Get());
   for (int attempt = 0; attempt < 4; ++attempt) {
     const std::optional<rules::StandInSize> size = rules::StandInSizeFor(place, lines, widestIn(fitted.Get()), average);
     if (!size || size->averageWidth == average) break;
     average = size->averageWidth;
-    fitted = MakeFont(font, scale, cellHeight, average);
+    fitted = MakeFont(*ownSpec_, scale, cellHeight, average);
   }
-  ownFont_ = std::move(fitted);
-  if (hwnd_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(ownFont_.Get()), TRUE);
+  return fitted;
 }
 
 void LabelWindow::SetCaption(const std::u16string& caption) {
@@ -272,11 +298,12 @@ void LabelWindow::Paint(HDC dc) const {
   HGDIOBJ old = SelectObject(dc, ShownFont() ? static_cast<HGDIOBJ>(ShownFont()) : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, ColorOf(ShownTextColor()));
-  // Line by line from the top left, one text height apart; an '&' is a
-  // character like any other.
+  // Line by line from the top left, one (logical) text height apart; an '&'
+  // is a character like any other.
   const int lineHeight = TextHeight();
-  int y = 0;
-  for (std::size_t start = 0;; y += lineHeight) {
+  std::int64_t top = 0;
+  for (std::size_t start = 0;; top += lineHeight) {
+    const int y = rules::ToPhysical(geometry::clampTo(top, 0, geometry::largestExtent), Dpi());
     const std::size_t end = caption_.find(u'\n', start);
     const std::u16string_view line = std::u16string_view(caption_).substr(start, end - start);
     if (!line.empty())
@@ -292,7 +319,8 @@ void LabelWindow::Paint(HDC dc) const {
   const auto self = std::find(order.begin(), order.end(), this);
   for (auto later = self == order.end() ? order.end() : self + 1; later != order.end(); ++later) {
     if (!(*later)->PaintedByForm() || !(*later)->Bounds().Intersects(bounds_)) continue;
-    (*later)->PaintOn(dc, POINT{-bounds_.Left(), -bounds_.Top()});
+    const Rect shown = rules::ToPhysical(bounds_, Dpi());
+    (*later)->PaintOn(dc, POINT{-shown.Left(), -shown.Top()});
   }
 }
 
@@ -376,8 +404,10 @@ BevelPainter::BevelPainter(TBevel& bevel, FormWindow* form) : ControlWindow(beve
 void BevelPainter::PaintOn(HDC dc, POINT offset) const {
   const rules::BevelLines lines = rules::BevelLinesFor(bounds_);
   if (!lines.visible) return;
-  const auto fill = [&](const Rect& r, int colour) {
-    if (r.IsEmpty()) return;
+  // Lines one logical pixel wide, as wide as the window's scale makes them.
+  const auto fill = [&](const Rect& logical, int colour) {
+    if (logical.IsEmpty()) return;
+    const Rect r = rules::ToPhysical(logical, Dpi());
     RECT box{r.Left() + offset.x, r.Top() + offset.y, r.Right() + 1 + offset.x, r.Bottom() + 1 + offset.y};
     FillRect(dc, &box, GetSysColorBrush(colour));
   };

@@ -9,20 +9,41 @@ namespace win32 {
 
 namespace {
 
-// The density of the monitor a window is on; GetDpiForWindow where the
-// system has it (Windows 10 1607 and later), else the screen's.
-double DensityOf(HWND hwnd) {
+// Windows 7's headers lack it.
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
+// A function of a system DLL that older Windows lack (null there). The DLL
+// is loaded from the system folder only, never from the program's.
+template <typename Function>
+Function SystemFunction(const wchar_t* dll, const char* name) {
+  HMODULE module = GetModuleHandleW(dll);
+  if (!module) module = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+// The density of the monitor a window is on: GetDpiForWindow where the system
+// has it (Windows 10 1607 and later), else GetDpiForMonitor (8.1), else the
+// system's (Windows 7, where every monitor has it).
+int DpiOf(HWND hwnd) {
   using DpiForWindow = UINT(WINAPI*)(HWND);
-  static const auto dpiForWindow = reinterpret_cast<DpiForWindow>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-  if (dpiForWindow && hwnd) {
-    const UINT dpi = dpiForWindow(hwnd);
-    if (dpi > 0) return dpi;
+  using DpiForMonitor = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  static const auto dpiForWindow = SystemFunction<DpiForWindow>(L"user32.dll", "GetDpiForWindow");
+  static const auto dpiForMonitor = SystemFunction<DpiForMonitor>(L"shcore.dll", "GetDpiForMonitor");
+  if (hwnd && dpiForWindow) {
+    if (const UINT dpi = dpiForWindow(hwnd); dpi > 0) return rules::UsableDpi(static_cast<int>(dpi));
+  }
+  if (hwnd && dpiForMonitor) {
+    UINT x = 0, y = 0;
+    // MDT_EFFECTIVE_DPI
+    if (SUCCEEDED(dpiForMonitor(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), 0, &x, &y)) && x > 0)
+      return rules::UsableDpi(static_cast<int>(x));
   }
   HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
   ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : 96;
+  return rules::UsableDpi(dpi);
 }
 
 }  // namespace
@@ -53,6 +74,7 @@ void FormWindow::CreateHandle() {
     throw std::runtime_error("The window of " + name + " could not be made (Windows error " +
                              std::to_string(GetLastError()) +
                              "); Windows may be short of resources: close other programs and start this one again.");
+  dpi_ = DpiOf(hwnd_);
 }
 
 FormWindow::~FormWindow() {
@@ -88,7 +110,9 @@ void FormWindow::PrepareForControls() {
 }
 
 void FormWindow::SetFont(const TFont& font, double scale) {
-  font_ = MakeFont(font, scale);
+  fontSpec_ = font;
+  fontScale_ = scale;
+  MakeFonts();
   fontColor_ = font.Color;
   for (ControlWindow* control : controls_) {
     if (control->HasOwnFont()) continue;
@@ -97,9 +121,32 @@ void FormWindow::SetFont(const TFont& font, double scale) {
   }
 }
 
-double FormWindow::ScreenDensity() const { return DensityOf(Handle()); }
+void FormWindow::MakeFonts() {
+  if (!fontSpec_) return;
+  font_ = MakeFont(*fontSpec_, fontScale_ * dpi_ / rules::logicalDpi);
+}
 
-int FormWindow::TextHeight() const { return CellHeightOf(font_.Get()); }
+// The layout is in logical pixels at any desktop scale: the window scales it.
+double FormWindow::ScreenDensity() const { return rules::logicalDpi; }
+
+int FormWindow::TextHeight() const { return rules::ToLogical(CellHeightOf(font_.Get()), dpi_); }
+
+void FormWindow::DpiChanged(int dpi, const RECT& suggested) {
+  const int before = dpi_;
+  dpi_ = rules::UsableDpi(dpi);
+  if (dpi_ != before) {
+    // The same logical layout at the new density: the fonts made again, the
+    // controls placed again, the scroll position kept in proportion.
+    MakeFonts();
+    scroll_ = POINT{MulDiv(scroll_.x, dpi_, before), MulDiv(scroll_.y, dpi_, before)};
+    for (ControlWindow* control : controls_) control->DpiChanged();
+  }
+  // Where Windows puts the window at the new density.
+  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  UpdateScrollBars();
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
 
 void FormWindow::SetTabOrder(const std::vector<backend::ControlPeer*>& order) {
   tabOrder_.clear();
@@ -112,9 +159,12 @@ void FormWindow::PlaceAt(const Rect& outer) {
   outer_ = outer;
   if (PlacingLater()) return;
   // The stored bounds are the outer ones, frame and title bar included, as
-  // Windows places a window.
-  SetWindowPos(hwnd_, nullptr, outer.Left(), outer.Top(), std::max(0, outer.Width()), std::max(0, outer.Height()),
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  // Windows places a window; logical, like the rest of the layout, so scaled
+  // to the density of the monitor the window is on. A window that lands on a
+  // monitor of another density is told (WM_DPICHANGED).
+  const Rect physical = rules::ToPhysical(outer, dpi_);
+  SetWindowPos(hwnd_, nullptr, physical.Left(), physical.Top(), std::max(0, physical.Width()),
+               std::max(0, physical.Height()), SWP_NOZORDER | SWP_NOACTIVATE);
   UpdateScrollBars();
 }
 
@@ -215,8 +265,9 @@ void FormWindow::ControlMoved(ControlWindow* control, const Rect& before) {
   if (control->PaintedByForm()) {
     // Both where it was and where it is now are painted again, and the
     // labels it lies over.
-    for (const Rect& box : {before, control->Bounds()}) {
-      if (box.IsEmpty()) continue;
+    for (const Rect& logical : {before, control->Bounds()}) {
+      if (logical.IsEmpty()) continue;
+      const Rect box = rules::ToPhysical(logical, dpi_);
       RECT area{box.Left() - scroll_.x, box.Top() - scroll_.y, box.Right() + 1 - scroll_.x,
                 box.Bottom() + 1 - scroll_.y};
       RedrawWindow(hwnd_, &area, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
@@ -239,9 +290,10 @@ void FormWindow::UpdateScrollBars() {
   // A form without controls never scrolls.
   if (!hwnd_ || controls_.empty() || updatingScroll_) return;
   updatingScroll_ = true;
+  // In the window's pixels, as the client area and the scroll position are.
   Size reach;
   for (const ControlWindow* control : controls_) {
-    const Size r = geometry::reach(control->Bounds());
+    const Size r = geometry::reach(rules::ToPhysical(control->Bounds(), dpi_));
     reach.width = std::max(reach.width, r.width);
     reach.height = std::max(reach.height, r.height);
   }
@@ -414,6 +466,9 @@ LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       UpdateScrollBars();
       break;
+    case WM_DPICHANGED:
+      DpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_HSCROLL:
       Scroll(SB_HORZ, LOWORD(wParam));
       return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace win32::rules {
 
@@ -50,6 +51,20 @@ int LogicalFontHeight(int storedHeight, double scale) {
   const int rounded = std::max(1, static_cast<int>(std::lround(pixels)));
   return storedHeight < 0 ? -rounded : rounded;
 }
+
+int UsableDpi(int reported) { return reported <= 0 ? logicalDpi : std::clamp(reported, 24, 960); }
+
+int ToPhysical(int logical, int dpi) {
+  return geometry::clampTo(geometry::mulDiv(logical, UsableDpi(dpi), logicalDpi), std::numeric_limits<int>::min(),
+                           std::numeric_limits<int>::max());
+}
+
+int ToLogical(int physical, int dpi) {
+  return geometry::clampTo(geometry::mulDiv(physical, logicalDpi, UsableDpi(dpi)), std::numeric_limits<int>::min(),
+                           std::numeric_limits<int>::max());
+}
+
+Rect ToPhysical(const Rect& logical, int dpi) { return geometry::scaled(logical, UsableDpi(dpi), logicalDpi); }
 
 std::optional<StandInSize> StandInSizeFor(const Size& laidOut, int lines, double measured, int average) {
   if (lines <= 0 || laidOut.width <= 0 || laidOut.height < lines || measured <= 0 || average <= 0) return std::nullopt;

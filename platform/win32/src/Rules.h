@@ -2,8 +2,8 @@
 // The Win32 backend's decisions that need no window: how the program starts
 // (from the show command it was given), where a bevel's lines go, which
 // control Tab moves to, how far a client area scrolls, how a stand-in face is
-// sized to the place of the face it replaces, and how a stored font height
-// becomes a GDI one. Plain C++, so that the rules are tested on their own.
+// sized to the place of the face it replaces, how a stored font height
+// becomes a GDI one, and how logical pixels become a monitor's. Plain C++, so that the rules are tested on their own.
 
 #include "platform/Geometry.h"
 
@@ -46,6 +46,24 @@ int ClampScroll(int position, int content, int visible);
 // description stores it, and never 0 (0 would ask GDI for its default size).
 // At most geometry::largestFontPixels either way.
 int LogicalFontHeight(int storedHeight, double scale);
+
+// The toolkit's places, sizes and fonts are logical pixels, 96 to the inch
+// whatever the desktop's scale; a window shows them at its monitor's density,
+// so the desktop's scale (dpi / 96) scales the whole window alike.
+inline constexpr int logicalDpi = 96;
+// The density a window shows at, from what the system reported: no answer (0
+// or below) is the logical density; an answer is kept within 24 and 960 dpi
+// (25 % to 1000 %).
+int UsableDpi(int reported);
+// A logical position or length in physical pixels at `dpi`, halves away from
+// zero, kept within an int.
+int ToPhysical(int logical, int dpi);
+// Logical bounds in physical pixels at `dpi`: the corners scaled and the size
+// taken between them (geometry::scaled), so that controls that touch still
+// touch.
+Rect ToPhysical(const Rect& logical, int dpi);
+// A physical length at `dpi` in logical pixels, halves away from zero.
+int ToLogical(int physical, int dpi);
 
 // A stand-in face sized to the place a label was laid out in with the face
 // it replaces: the cell height the layout gives each line, and the average

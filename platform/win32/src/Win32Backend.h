@@ -34,7 +34,9 @@ HBRUSH BrushOf(TColor color);
 
 // What every control's peer does: keeps its bounds in the client area, its
 // own font if it has one, and the window that shows it (none for a bevel,
-// which the form paints).
+// which the form paints). Bounds and fonts are logical pixels; the window
+// shows them at the form's density, and text measured there is told in
+// logical pixels.
 class ControlWindow : public virtual backend::ControlPeer {
 public:
   ~ControlWindow() override;
@@ -50,13 +52,16 @@ public:
   const Rect& Bounds() const { return bounds_; }
   TControl& Control() const { return control_; }
   FormWindow* Form() const { return form_; }
-  // The font shown: the control's own, else the form's (null: the system's).
+  // The font shown, at the form's density: the control's own, else the
+  // form's (null: the system's).
   HFONT ShownFont() const;
   TColor ShownTextColor() const;
   bool HasOwnFont() const { return ownFont_.Get() != nullptr; }
 
   // The form's font changed: a control that shows it takes it again.
   void TakeFormFont();
+  // The form moved to a monitor of another density: fonts and place follow.
+  void DpiChanged();
   // A WM_COMMAND notification from the control's window.
   virtual void Command(int /*code*/) {}
   // Whether the form paints this control (a bevel) rather than a window.
@@ -79,13 +84,20 @@ protected:
   void MakeWindowWhenDue();
   // Makes the window of a system class; the control's peer from then on.
   void CreateHandle(const wchar_t* windowClass, DWORD style, DWORD exStyle, const std::u16string& text);
-  // Where the window goes: its bounds less the form's scroll position.
+  // Where the window goes: its bounds at the form's density less the form's
+  // scroll position.
   void PlaceWindow();
+  // The form's density (the logical one without a form).
+  int Dpi() const;
+  // Makes the control's own font from ownSpec_ and ownScale_.
+  virtual void MakeOwnFonts();
 
   TControl& control_;
   FormWindow* form_;
   HWND hwnd_ = nullptr;
   Rect bounds_;
+  std::optional<TFont> ownSpec_;
+  double ownScale_ = 1;
   Font ownFont_;
   TColor ownColor_ = Graphics::clWindowText;
 };
@@ -113,7 +125,6 @@ class LabelWindow final : public ControlWindow, public backend::LabelPeer {
 public:
   LabelWindow(TLabel& label, FormWindow* form);
   ~LabelWindow() override;
-  void SetOwnFont(const TFont& font, double scale) override;
   void SetCaption(const std::u16string& caption) override;
   void SetCaptionFor(backend::ControlPeer* control) override;
   void SetReadout(bool readout) override;
@@ -129,6 +140,9 @@ private:
   static LRESULT CALLBACK Subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
   // Screen readers name the control this label captions by its caption.
   void NameCaptioned() const;
+  void MakeOwnFonts() override;
+  // A stand-in for the label's face at `scale`, sized to `place`.
+  Font FittedStandIn(double scale, const Size& place) const;
   TLabel& label_;
   std::u16string caption_;
   bool captionSet_ = false;
@@ -180,6 +194,8 @@ public:
   HWND Handle() const;
   TForm& Core() const { return form_; }
   HFONT FormFont() const { return font_.Get(); }
+  // The density the window shows at: logical pixels times Dpi() / 96.
+  int Dpi() const { return dpi_; }
   TColor FormTextColor() const { return fontColor_; }
   TColor Color() const { return color_; }
   POINT ScrollOffset() const { return scroll_; }
@@ -227,12 +243,19 @@ private:
   // Makes the controls' windows and places the form's where the loading
   // left them.
   void PlaceAll();
+  void MakeFonts();
+  // WM_DPICHANGED: the layout at the new density, in the rectangle Windows
+  // suggests.
+  void DpiChanged(int dpi, const RECT& suggested);
 
   TForm& form_;
   Services& services_;
   HWND hwnd_ = nullptr;
   std::u16string caption_;
   TColor color_ = Graphics::clBtnFace;
+  int dpi_ = rules::logicalDpi;
+  std::optional<TFont> fontSpec_;
+  double fontScale_ = 1;
   Font font_;
   TColor fontColor_ = Graphics::clWindowText;
   bool prepared_ = false;
