@@ -31,7 +31,7 @@ fail() {
   exit 1
 }
 
-for tool in wine wineserver wineboot Xvfb openbox xdotool import python3; do
+for tool in wine wineserver wineboot Xvfb openbox xdotool import convert python3; do
   command -v "$tool" >/dev/null 2>&1 ||
     fail "$tool is not installed here, and the end-to-end tests under Wine need it: run them in the Windows" \
       "stage's own Debian tree (scripts/windows.sh), or install Wine and a desktop where the i386" \
