@@ -33,7 +33,7 @@ fail() {
 
 # The tool check, the work folder with its clean-up, and the prefix the tests copy.
 . "$root/scripts/wine-prefix.sh"
-need_tools "wine wineserver wineboot Xvfb openbox xdotool import python3" \
+need_tools "wine wineserver wineboot Xvfb openbox xdotool import convert python3" \
   "the end-to-end tests under Wine need it" \
   "run them in the Windows stage's own Debian tree (scripts/windows.sh), or install Wine and a desktop" \
   "where the i386 architecture is added (dpkg --add-architecture i386; scripts/deps.sh wine wine-desktop)." || exit 1

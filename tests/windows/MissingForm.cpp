@@ -1,5 +1,6 @@
-// A program whose main form has no stored description compiled in: it must
-// say so in the "Application Error" box and end with exit code 1.
+// A program whose main form has no stored description compiled in (only
+// another form's): it must say so in the "Application Error" box, which
+// carries the program's icon, and end with exit code 1.
 
 #include "platform/Forms.h"
 

@@ -10,7 +10,9 @@
 //                              edit's selection
 //   probe syscommand CLASS minimize|restore|close
 //                              sends WM_SYSCOMMAND to the first window of CLASS
-//   probe boxes                the message boxes shown: caption, text, buttons
+//   probe boxes                the message boxes shown: caption, text, buttons,
+//                              outer and client rectangles, extended style,
+//                              whether active in their thread (shown in full)
 //   probe press-ok             clicks OK in the first message box
 //   probe icon CLASS           the sizes of the icons of the first window of CLASS
 //   probe resize CLASS W H     gives the first window of CLASS that outer size
@@ -215,9 +217,22 @@ void ListBoxes() {
       }
     }
     HWND owner = GetWindow(box, GW_OWNER);
-    std::printf("%s{\"caption\": %s, \"text\": %s, \"icon\": %s, \"owner_class\": %s, \"buttons\": [",
-                first ? "" : ", ", Json(TextOf(box)).c_str(), Json(text).c_str(), icon ? "true" : "false",
-                Json(owner ? ClassOf(owner) : L"").c_str());
+    RECT outer{}, client{};
+    GetWindowRect(box, &outer);
+    GetClientRect(box, &client);
+    POINT origin{0, 0};
+    ClientToScreen(box, &origin);
+    OffsetRect(&client, origin.x, origin.y);
+    // Showing a box ends with activating it: once active, it is shown in full.
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &thread);
+    std::printf(
+        "%s{\"caption\": %s, \"text\": %s, \"icon\": %s, \"owner_class\": %s, \"outer\": %s, "
+        "\"client\": %s, \"exstyle\": %lld, \"active\": %s, \"buttons\": [",
+        first ? "" : ", ", Json(TextOf(box)).c_str(), Json(text).c_str(), icon ? "true" : "false",
+        Json(owner ? ClassOf(owner) : L"").c_str(), RectJson(outer).c_str(), RectJson(client).c_str(),
+        static_cast<long long>(GetWindowLongPtrW(box, GWL_EXSTYLE)), thread.hwndActive == box ? "true" : "false");
     for (std::size_t i = 0; i < buttons.size(); ++i) std::printf("%s%s", i ? ", " : "", Json(buttons[i]).c_str());
     std::printf("]}");
     first = false;

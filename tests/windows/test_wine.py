@@ -101,6 +101,50 @@ def screenshot(name, box=None):
     return path
 
 
+def small_icon(program):
+    """The opaque pixels of `program`'s 16 px icon, as its build rendered it
+    for the .ico (the size a title bar shows at 96 dpi): {(x, y): RGB bytes}."""
+    found = sorted(BUILD.glob(f"**/{program}_resources/icon-16.png"))
+    if not found:
+        raise AssertionError(f"no {program}_resources/icon-16.png in {BUILD}; build {program}.exe there first "
+                             "(scripts/build.sh windows-tests)")
+    path = found[0]
+    rgba = subprocess.run(["convert", str(path), "-depth", "8", "rgba:-"], capture_output=True, check=True,
+                          timeout=30).stdout
+    return {(i % 16, i // 16): rgba[4 * i:4 * i + 3] for i in range(256) if rgba[4 * i + 3] == 255}
+
+
+def title_bar_shows(path, window, icon):
+    """Whether the screenshot at `path` shows `icon` (small_icon) in the left
+    part of the title bar of `window` (its "outer" and "client" rectangles).
+    Looked for where it is drawn, since Wine tells another process neither a
+    window's icons (WM_GETICON) nor its class's."""
+    left, top, width = window["outer"][0], window["outer"][1], window["outer"][2] // 3
+    height = window["client"][1] - top
+    strip = subprocess.run(["convert", str(path), "-crop", f"{width}x{height}+{left}+{top}", "+repage", "-depth", "8",
+                            "rgb:-"], capture_output=True, check=True, timeout=30).stdout
+
+    def at(x, y):
+        for (dx, dy), rgb in icon.items():
+            i = 3 * ((y + dy) * width + x + dx)
+            if strip[i:i + 3] != rgb:
+                return False
+        return True
+
+    return any(at(x, y) for y in range(height - 15) for x in range(width - 15))
+
+
+def assert_title_bar_icon(test, name, box, program):
+    """The box's title bar shows `program`'s icon: screenshots `name` until it
+    does, for a few seconds (the box may still be painting)."""
+    icon = small_icon(program)
+    test.assertGreater(len(icon), 128, f"{program}'s icon is mostly transparent: too little to look for")
+    wait_for(lambda: title_bar_shows(screenshot(name), box, icon), f"{program}'s icon in the box's title bar", 5)
+    # Windows draws no icon in the title bar of a window with a modal frame,
+    # whatever icon it holds.
+    test.assertFalse(box["exstyle"] & 0x1, "the box has a modal frame (WS_EX_DLGMODALFRAME)")
+
+
 def wait_for(condition, what, timeout=20):
     deadline = time.monotonic() + timeout
     while True:
@@ -307,8 +351,8 @@ class QuorrinTest(unittest.TestCase):
         xdotool("key", "ctrl+a")
         xdotool("type", "--delay", "5", "*" * 334)
         xdotool("key", "Tab", "Return")
-        box = wait_for(lambda: (b := probe("boxes")) and b[0], "the error box")
-        screenshot("quorrin-error")
+        box = wait_for(lambda: (b := probe("boxes")) and b[0]["active"] and b[0], "the error box")
+        assert_title_bar_icon(self, "quorrin-error", box, "Quorrin")
         self.assertEqual(box["caption"], "Quorrin")
         self.assertIn("1002 transitions", box["text"])
         self.assertEqual(box["buttons"], ["OK"])
@@ -597,8 +641,8 @@ class MabbleTest(unittest.TestCase):
 class MissingDescriptionTest(unittest.TestCase):
     def test_application_error_and_exit_code_1(self):
         program = Program("MissingForm")
-        box = wait_for(lambda: (b := probe("boxes")) and b[0], "the Application Error box")
-        screenshot("missing-form")
+        box = wait_for(lambda: (b := probe("boxes")) and b[0]["active"] and b[0], "the Application Error box")
+        assert_title_bar_icon(self, "missing-form", box, "MissingForm")
         self.assertEqual(box["caption"], "Application Error")
         self.assertIn("Resource TForm2 not found", box["text"])
         self.assertTrue(box["icon"])

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cwchar>
 
 namespace win32 {
 
@@ -32,6 +33,68 @@ std::optional<int> StartingShowCommand() {
   MessageBoxW(nullptr, message.c_str(), path, MB_OK | MB_ICONERROR);
   ExitProcess(1);
 }
+
+// Gives the next message box this thread shows the program's icons: the
+// small one for its title bar, the big one for Alt+Tab. MessageBoxW takes no
+// icon for its window, so a CBT hook on this thread alone meets the box as it
+// is first activated, made and about to be seen, and then unhooks. A box
+// shown while another is up (from a handler run by the first one's loop)
+// waits for its own.
+class ProgramIconsForBox {
+public:
+  ProgramIconsForBox(HICON big, HICON small) : big_(big), small_(small), outer_(waiting) {
+    if (!big_ && !small_) return;
+    hook_ = SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId());
+    if (hook_) waiting = this;
+  }
+  ~ProgramIconsForBox() {
+    Unhook();
+    if (waiting == this) waiting = outer_;
+  }
+  ProgramIconsForBox(const ProgramIconsForBox&) = delete;
+  ProgramIconsForBox& operator=(const ProgramIconsForBox&) = delete;
+
+private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    ProgramIconsForBox* self = waiting;
+    if (code == HCBT_ACTIVATE && self && self->hook_) {
+      HWND box = reinterpret_cast<HWND>(wParam);
+      wchar_t name[16] = L"";
+      GetClassNameW(box, name, 16);
+      if (std::wcscmp(name, L"#32770") == 0) {
+        self->GiveTo(box);
+        self->Unhook();
+      }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  void GiveTo(HWND box) const {
+    if (small_) SendMessageW(box, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_));
+    if (big_) SendMessageW(box, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_));
+    // Windows draws no icon in the title bar of a window with a modal frame.
+    // The box stays modal without it: MessageBoxW disables its owner.
+    const LONG_PTR exStyle = GetWindowLongPtrW(box, GWL_EXSTYLE);
+    if (exStyle & WS_EX_DLGMODALFRAME) {
+      SetWindowLongPtrW(box, GWL_EXSTYLE, exStyle & ~static_cast<LONG_PTR>(WS_EX_DLGMODALFRAME));
+      SetWindowPos(box, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+  }
+
+  void Unhook() {
+    if (hook_) UnhookWindowsHookEx(hook_);
+    hook_ = nullptr;
+  }
+
+  static thread_local ProgramIconsForBox* waiting;
+  HICON big_;
+  HICON small_;
+  HHOOK hook_ = nullptr;
+  ProgramIconsForBox* outer_;
+};
+
+thread_local ProgramIconsForBox* ProgramIconsForBox::waiting = nullptr;
 
 }  // namespace
 
@@ -230,6 +293,7 @@ void Services::ShowErrorBox(const std::u16string& caption, const std::u16string&
     if (form && form->IsVisible() && IsWindowVisible(form->Handle())) owner = form->Handle();
   }
   if (!owner) owner = GetActiveWindow();
+  ProgramIconsForBox icons(icon_, smallIcon_);
   MessageBoxW(owner, Wide(message).c_str(), Wide(caption).c_str(), MB_OK | MB_ICONERROR);
 }
 
