@@ -77,7 +77,7 @@ void ControlWindow::SetOwnFont(const TFont& font, double scale) {
 
 void ControlWindow::MakeOwnFonts() {
   if (!ownSpec_) return;
-  ownFont_ = MakeFont(*ownSpec_, ownScale_ * Dpi() / rules::logicalDpi);
+  ownFont_ = MakeFont(*ownSpec_, ownScale_ * Dpi() / rules::logicalDpi, std::nullopt, 0, Dpi() != rules::logicalDpi);
 }
 
 void ControlWindow::DpiChanged() {

@@ -98,7 +98,7 @@ Face FaceFor(std::u16string_view stored) {
   return {name, false};
 }
 
-Font MakeFont(const TFont& font, double scale, std::optional<int> cell, int averageWidth) {
+Font MakeFont(const TFont& font, double scale, std::optional<int> cell, int averageWidth, bool outline) {
   LOGFONTW lf{};
   lf.lfHeight =
       cell ? std::clamp(*cell, 1, int{geometry::largestFontPixels}) : rules::LogicalFontHeight(font.Height, scale);
@@ -111,7 +111,7 @@ Font MakeFont(const TFont& font, double scale, std::optional<int> cell, int aver
   // The text is Unicode whatever the character set; a stand-in is asked for
   // in any, so that GDI does not pass it over for one stored for another face.
   lf.lfCharSet = static_cast<BYTE>(face.standIn ? DEFAULT_CHARSET : font.Charset);
-  lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
+  lf.lfOutPrecision = outline ? OUT_TT_ONLY_PRECIS : OUT_DEFAULT_PRECIS;
   lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
   lf.lfQuality = DEFAULT_QUALITY;
   lf.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;

@@ -41,8 +41,12 @@ bool IsFaceInstalled(const std::wstring& face);
 
 // The font of a stored font with its height scaled by `scale`. `cell` and
 // `averageWidth`, when given, size it instead (a positive lfHeight and an
-// lfWidth), as for a stand-in fitted to a place.
-Font MakeFont(const TFont& font, double scale, std::optional<int> cell = std::nullopt, int averageWidth = 0);
+// lfWidth), as for a stand-in fitted to a place. `outline` asks GDI for an
+// outline face (TrueType or OpenType) even where the face named is a bitmap
+// one, which has only the sizes it was drawn at: on a scaled desktop the
+// text is then as large as the scale makes it, and as crisp.
+Font MakeFont(const TFont& font, double scale, std::optional<int> cell = std::nullopt, int averageWidth = 0,
+              bool outline = false);
 
 // A line's height in `font` (the cell: GDI's tmHeight, ascent plus
 // descent), its average character width, and a text's width.

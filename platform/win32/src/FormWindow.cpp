@@ -123,7 +123,7 @@ void FormWindow::SetFont(const TFont& font, double scale) {
 
 void FormWindow::MakeFonts() {
   if (!fontSpec_) return;
-  font_ = MakeFont(*fontSpec_, fontScale_ * dpi_ / rules::logicalDpi);
+  font_ = MakeFont(*fontSpec_, fontScale_ * dpi_ / rules::logicalDpi, std::nullopt, 0, dpi_ != rules::logicalDpi);
 }
 
 // The layout is in logical pixels at any desktop scale: the window scales it.
