@@ -78,14 +78,15 @@ def tearDownModule():
 
 
 def probe(*args):
-    # A probe that does not answer in time (Wine busy starting a program)
-    # tells nothing; those who wait for something ask again.
+    # A probe that does not answer in time (Wine busy starting a program), or
+    # answers with something cut short, tells nothing; those who wait for
+    # something ask again.
     try:
         result = subprocess.run(["wine", str(BUILD / "probe.exe"), *args], env=DESKTOP.env(), capture_output=True,
                                 text=True, timeout=20)
-    except subprocess.TimeoutExpired:
+        return json.loads(result.stdout) if result.stdout.strip() else None
+    except (subprocess.TimeoutExpired, json.JSONDecodeError):
         return None
-    return json.loads(result.stdout) if result.stdout.strip() else None
 
 
 def xdotool(*args):
@@ -154,6 +155,17 @@ def wait_for(condition, what, timeout=20):
         if time.monotonic() > deadline:
             raise AssertionError(f"timed out waiting for {what}")
         time.sleep(0.1)
+
+
+def press_ok_until_the_box_goes():
+    """Presses the box's OK, again while it is still there: a probe that Wine is too busy to start in time presses
+    nothing."""
+    def gone():
+        if probe("boxes") == []:
+            return True
+        probe("press-ok")
+        return False
+    wait_for(gone, "the box to close")
 
 
 class Program:
@@ -358,8 +370,7 @@ class QuorrinTest(unittest.TestCase):
         self.assertEqual(box["buttons"], ["OK"])
         self.assertTrue(box["icon"])
         self.assertEqual(box["owner_class"], "TForm1")
-        probe("press-ok")
-        wait_for(lambda: not probe("boxes"), "the box to close")
+        press_ok_until_the_box_goes()
         now = self.current()
         self.assertTrue(now["visible"])
         self.assertEqual(verdict(now), NEUTRAL)
@@ -648,7 +659,7 @@ class MissingDescriptionTest(unittest.TestCase):
         self.assertIn("Resource TForm2 not found", box["text"])
         self.assertTrue(box["icon"])
         self.assertEqual(probe("windows", "TForm2"), [])
-        probe("press-ok")
+        press_ok_until_the_box_goes()
         self.assertEqual(program.exit_code(), 1)
 
 
