@@ -88,20 +88,18 @@ private:
     return true;
   }
 
-  // A guard for each production that recurses.
-  struct Deeper {
-    explicit Deeper(int& depth) : depth_(depth) { ++depth_; }
-    ~Deeper() { --depth_; }
-    Deeper(const Deeper&) = delete;
-    Deeper& operator=(const Deeper&) = delete;
-    bool tooDeep() const { return depth_ > deepest; }
-    int& depth_;
-  };
-
-  // <type>
+  // <type>. Every way the grammar nests passes through here or through a
+  // local name, which count how deep they are: input read once, not unwound
+  // after an exception.
   bool type(std::string& out) {
-    Deeper deeper(depth_);
-    if (deeper.tooDeep() || !more()) return false;
+    if (++depth_ > deepest) return false;
+    const bool read = typeHere(out);
+    --depth_;
+    return read;
+  }
+
+  bool typeHere(std::string& out) {
+    if (!more()) return false;
     const char c = in_[at_];
     if (c == 'r' || c == 'V' || c == 'K') return qualifiedType(out);
     if (c == 'P' || c == 'R' || c == 'O') {
@@ -167,8 +165,7 @@ private:
   // member function's, for a local name's function (`qualifiers`); a type's
   // name has none.
   bool nestedName(std::string& out, std::string* qualifiers, bool* isTemplate) {
-    Deeper deeper(depth_);
-    if (deeper.tooDeep() || !take('N')) return false;
+    if (!take('N')) return false;
     const bool isRestrict = take('r');
     const bool isVolatile = take('V');
     const bool isConst = take('K');
@@ -221,8 +218,14 @@ private:
   // function, "f(int)::Local". A function template's return type, which comes
   // first among its types, is read and not written, as the demangler does.
   bool localName(std::string& out) {
-    Deeper deeper(depth_);
-    if (deeper.tooDeep() || !take('Z')) return false;
+    if (++depth_ > deepest) return false;
+    const bool read = localNameHere(out);
+    --depth_;
+    return read;
+  }
+
+  bool localNameHere(std::string& out) {
+    if (!take('Z')) return false;
     std::string function;
     std::string qualifiers;
     bool isTemplate = false;
@@ -237,19 +240,15 @@ private:
     }
     // The parameters; none written at all (main) or void alone is ().
     if (!next('E')) {
-      std::vector<std::string> parameters;
+      function += '(';
+      const std::size_t first = function.size();
       while (!next('E')) {
         std::string parameter;
         if (!type(parameter)) return false;
-        parameters.push_back(std::move(parameter));
+        if (function.size() > first) function += ", ";
+        function += parameter;
       }
-      function += '(';
-      if (!(parameters.size() == 1 && parameters[0] == "void")) {
-        for (std::size_t i = 0; i < parameters.size(); ++i) {
-          if (i > 0) function += ", ";
-          function += parameters[i];
-        }
-      }
+      if (std::string_view(function).substr(first) == "void") function.resize(first);
       function += ')';
     }
     function += qualifiers;
@@ -295,8 +294,7 @@ private:
   // I <template-arg>+ E, appended to `out` as "<int, char const*>"; ">>" is
   // written "> >".
   bool templateArgs(std::string& out) {
-    Deeper deeper(depth_);
-    if (deeper.tooDeep() || !take('I')) return false;
+    if (!take('I')) return false;
     out += '<';
     bool first = true;
     while (!take('E')) {
