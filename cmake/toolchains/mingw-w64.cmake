@@ -12,7 +12,7 @@
 # first use, each thread's exception state, the registration of unwind tables)
 # from Windows itself; with posix, from winpthread, which each program then
 # links whole (the PE linker keeps every function of an object file that has
-# unwind data): 30 KB of every program on i686, 25 KB on x86-64, for threads
+# unwind data): 29 KB of every program on i686, 23 KB on x86-64, for threads
 # that none of them starts.
 #
 #   cmake -S . -B build-windows/x86_64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake
