@@ -86,14 +86,16 @@ group() {
     # the Windows stage's.
     debian13) echo debootstrap ;;
     # The Windows builds (scripts/build.sh windows, windows-tests): Debian's
-    # mingw-w64 cross compilers of the posix thread model (std::thread needs
-    # it), for 32-bit and 64-bit Windows, with their binutils (windres for the
-    # resources) and the Windows headers and libraries; rsvg-convert and
-    # icotool for the programs' icons; GoogleTest's sources (not the Linux
-    # libraries of libgtest-dev), built with them for the tests.
+    # mingw-w64 cross compilers for 32-bit and 64-bit Windows of both thread
+    # models (the build takes win32 where its libstdc++ has std::thread, as
+    # Debian 13's has, and posix otherwise: cmake/toolchains/mingw-w64.cmake),
+    # with their binutils (windres for the resources) and the Windows headers
+    # and libraries; rsvg-convert, optipng and icotool for the programs' icons;
+    # GoogleTest's sources (not the Linux libraries of libgtest-dev), built
+    # with them for the tests.
     windows)
-      echo g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 \
-        cmake make librsvg2-bin icoutils googletest
+      echo g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 \
+        binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 cmake make librsvg2-bin optipng icoutils googletest
       ;;
     # The Windows packages (scripts/package.sh windows): the NSIS installer and
     # the zips.

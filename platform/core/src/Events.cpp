@@ -59,7 +59,10 @@ void CallHandler(const std::function<void()>& handler) {
         std::fputs("error: an exception was raised while showing an error\n", stderr);
       }
     } else {
-      std::fprintf(stderr, "error: %s\n", text::ToUtf8(ExceptionMessage(std::current_exception())).c_str());
+      // fputs, not fprintf: on Windows a printf pulls mingw-w64's whole
+      // formatter (floating point and all) into every program.
+      const std::string line = "error: " + text::ToUtf8(ExceptionMessage(std::current_exception())) + "\n";
+      std::fputs(line.c_str(), stderr);
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 T_PUBLISHED(TForm, TObject, T_LIMITED(Left, position), T_LIMITED(Top, position), T_LIMITED(Width, size),
             T_LIMITED(Height, size), T_PROPERTY(Caption), T_PROPERTY(Color), T_PROPERTY(Font),
@@ -187,12 +188,16 @@ void TForm::Loaded() {
     focusable.push_back(control);
   }
 
-  // Tab order: by stored TabOrder, then by creation.
-  std::stable_sort(focusable.begin(), focusable.end(), [](const TControl* a, const TControl* b) {
-    const int ka = a->TabOrder() < 0 ? std::numeric_limits<int>::max() : a->TabOrder();
-    const int kb = b->TabOrder() < 0 ? std::numeric_limits<int>::max() : b->TabOrder();
-    return ka < kb;
-  });
+  // Tab order: by stored TabOrder, then by creation. An insertion sort, which
+  // keeps equal places in creation order as std::stable_sort does, without the
+  // merging machinery that adds 3 KB to a statically linked program: a form
+  // has a few such controls.
+  const auto place = [](const TControl* control) {
+    return control->TabOrder() < 0 ? std::numeric_limits<int>::max() : control->TabOrder();
+  };
+  for (std::size_t i = 1; i < focusable.size(); ++i)
+    for (std::size_t j = i; j > 0 && place(focusable[j]) < place(focusable[j - 1]); --j)
+      std::swap(focusable[j], focusable[j - 1]);
   std::vector<backend::ControlPeer*> order;
   for (TControl* control : focusable) order.push_back(&control->Peer());
   peer_->SetTabOrder(order);

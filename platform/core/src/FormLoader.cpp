@@ -177,20 +177,19 @@ void FormLoader::assign(TObject& object, const FormProperty& p) {
                          joined(publishedNames(object), ", "));
 
   if (!part) {
-    property->write(object, convert(p, *property, owner));
+    property->write(object, convert(p, property->kind, property->limit, property->names, owner));
   } else {
     TFont font = std::get<TFont>(property->read(object));
-    part->write(font, convert(p, *part, owner));
+    part->write(font, convert(p, part->kind, part->limit, part->names, owner));
     property->write(object, font);
   }
 }
 
-template <class Holder>
-published::Value FormLoader::convert(const FormProperty& p, const published::BasicProperty<Holder>& target,
-                                     const std::string& owner) const {
+published::Value FormLoader::convert(const FormProperty& p, published::Kind kind, const limits::Limit* limit,
+                                     const published::Names& names, const std::string& owner) const {
   const FormValue& value = p.value;
   using published::Kind;
-  switch (target.kind) {
+  switch (kind) {
     case Kind::Event: {
       if (value.kind != FormValue::Kind::Identifier || value.text.find(u'.') != std::u16string::npos)
         badValue(p, owner, "the name of a handler method of the form");
@@ -204,11 +203,11 @@ published::Value FormLoader::convert(const FormProperty& p, const published::Bas
     }
     case Kind::Integer:
       if (value.kind != FormValue::Kind::Integer) badValue(p, owner, "a whole number");
-      if (target.limit && !target.limit->Allows(value.integer)) badValue(p, owner, target.limit->Expected());
+      if (limit && !limit->Allows(value.integer)) badValue(p, owner, limit->Expected());
       return value.integer;
     case Kind::Text:
       if (value.kind != FormValue::Kind::String) badValue(p, owner, "a 'quoted string'");
-      if (target.limit && !target.limit->Allows(value.text)) badValue(p, owner, target.limit->Expected());
+      if (limit && !limit->Allows(value.text)) badValue(p, owner, limit->Expected());
       return value.text;
     case Kind::Boolean:
       if (value.kind == FormValue::Kind::Identifier) {
@@ -218,14 +217,14 @@ published::Value FormLoader::convert(const FormProperty& p, const published::Bas
       badValue(p, owner, "True or False");
     case Kind::Enumeration:
     case Kind::Set: {
-      const std::vector<std::string> keys = keysOf(target.names);
-      const std::string words(target.names.words);
+      const std::vector<std::string> keys = keysOf(names);
+      const std::string words(names.words);
       const auto lookUp = [&](const std::u16string& name) -> const published::Key* {
-        for (std::size_t i = 0; i < target.names.count; ++i)
-          if (text::FromAscii(target.names.keys[i].name) == name) return &target.names.keys[i];
+        for (std::size_t i = 0; i < names.count; ++i)
+          if (text::FromAscii(names.keys[i].name) == name) return &names.keys[i];
         return nullptr;
       };
-      if (target.kind == Kind::Set) {
+      if (kind == Kind::Set) {
         if (value.kind != FormValue::Kind::Set) {
           const std::vector<std::string> first(keys.begin(), keys.size() < 2 ? keys.end() : keys.begin() + 2);
           badValue(p, owner, words + " such as [" + joined(first, ", ") + "]");

@@ -44,9 +44,11 @@ private:
   void assignField(const FormObject& object, TControl* control);
   void checkFieldsBound(const FormObject& root) const;
   void assign(TObject& object, const FormProperty& property);
-  template <class Holder>
-  published::Value convert(const FormProperty& property, const published::BasicProperty<Holder>& target,
-                           const std::string& owner) const;
+  // The stored value as a value of the property's (or the font part's) kind,
+  // one it may hold; the rest of the property is not needed, so one function
+  // serves both.
+  published::Value convert(const FormProperty& property, published::Kind kind, const limits::Limit* limit,
+                           const published::Names& names, const std::string& owner) const;
 
   [[noreturn]] void badValue(const FormProperty& property, const std::string& owner, const std::string& expected) const;
   static std::string ownerOf(const TObject& object);

@@ -1,9 +1,7 @@
 #include "platform/Published.h"
 
 #include "platform/Text.h"
-
-#include <cxxabi.h>
-#include <cstdlib>
+#include "platform/TypeNames.h"
 
 namespace published {
 
@@ -37,10 +35,7 @@ const std::vector<FontPart>& FontParts() {
 }
 
 std::string UnqualifiedName(const std::type_info& type) {
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-  std::string name = status == 0 && demangled ? demangled : type.name();
-  std::free(demangled);
+  const std::string name = typenames::Demangle(type.name()).value_or(type.name());
   const std::size_t scope = name.rfind("::");
   return scope == std::string::npos ? name : name.substr(scope + 2);
 }

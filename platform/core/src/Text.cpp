@@ -8,16 +8,35 @@ namespace text {
 
 namespace {
 
+// The tables hold first and last code points, and keep them in 4 bytes: the
+// first in 21 bits, how many follow it in 11 (tools/unicode_tables.py writes a
+// longer range as several). A range that does not fit fails to compile.
+constexpr char32_t mostFollowing = 0x7FF;
+
 struct CodePointRange {
-  char32_t first;
-  char32_t last;
+  constexpr CodePointRange(char32_t firstCode, char32_t lastCode)
+      : first(firstCode & 0x1FFFFF),
+        following(lastCode - firstCode <= mostFollowing ? (lastCode - firstCode) & mostFollowing
+                                                        : throw "a range of more than 2048 code points") {}
+  std::uint32_t first : 21;
+  std::uint32_t following : 11;
 };
 
+// A run of code points whose lower case is `delta` away: every one, or every
+// second one, from first to last; in 8 bytes.
 struct LowerCaseRun {
-  char32_t first;
-  char32_t last;
+  constexpr LowerCaseRun(char32_t firstCode, char32_t lastCode, std::int32_t codeDelta, std::int32_t step)
+      : first(firstCode & 0x1FFFFF),
+        following(lastCode - firstCode <= 0x3FF ? (lastCode - firstCode) & 0x3FF
+                                                : throw "a run of more than 1024 code points"),
+        alternate(step == 2   ? 1u
+                  : step == 1 ? 0u
+                              : throw "a step of 1 or 2"),
+        delta(codeDelta) {}
+  std::uint32_t first : 21;
+  std::uint32_t following : 10;
+  std::uint32_t alternate : 1;
   std::int32_t delta;
-  std::int32_t step;
 };
 
 #include "UnicodeTables.inc"
@@ -27,7 +46,7 @@ bool inRanges(const CodePointRange (&ranges)[N], char32_t c) {
   const auto* end = std::end(ranges);
   const auto* at = std::upper_bound(std::begin(ranges), end, c,
                                     [](char32_t value, const CodePointRange& r) { return value < r.first; });
-  return at != std::begin(ranges) && c <= (at - 1)->last;
+  return at != std::begin(ranges) && c - (at - 1)->first <= (at - 1)->following;
 }
 
 char32_t lowerOf(char32_t c) {
@@ -36,7 +55,7 @@ char32_t lowerOf(char32_t c) {
                                     [](char32_t value, const LowerCaseRun& r) { return value < r.first; });
   if (at == std::begin(kLowerCase)) return c;
   const LowerCaseRun& run = *(at - 1);
-  if (c > run.last || (c - run.first) % static_cast<char32_t>(run.step) != 0) return c;
+  if (c - run.first > run.following || (run.alternate && (c - run.first) % 2 != 0)) return c;
   return static_cast<char32_t>(static_cast<std::int32_t>(c) + run.delta);
 }
 

@@ -11,6 +11,11 @@ import sys
 import unicodedata
 
 
+# The most code points a range of the tables holds (Text.cpp keeps how many
+# follow the first in 11 bits); a longer one is written as several.
+LONGEST = 2048
+
+
 def ranges(test):
     found = []
     start = None
@@ -23,7 +28,13 @@ def ranges(test):
             start = None
     if start is not None:
         found.append((start, sys.maxunicode))
-    return found
+    pieces = []
+    for first, last in found:
+        while last - first >= LONGEST:
+            pieces.append((first, first + LONGEST - 1))
+            first += LONGEST
+        pieces.append((first, last))
+    return pieces
 
 
 def category(code):

@@ -3,8 +3,8 @@
 #include "Rules.h"
 
 #include <algorithm>
+#include <array>
 #include <cwchar>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -33,15 +33,12 @@ namespace {
 // look; each has a bold cut of its own.
 struct StandIns {
   const wchar_t* face;
-  std::vector<const wchar_t*> faces;
+  std::array<const wchar_t*, 6> faces;  // null after the last
 };
-const std::vector<StandIns>& StandInTable() {
-  static const std::vector<StandIns> table{
-      {L"Myriad Web",
-       {L"Arial Narrow", L"Liberation Sans Narrow", L"Segoe UI", L"Tahoma", L"Arial", L"Microsoft Sans Serif"}},
-  };
-  return table;
-}
+constexpr StandIns standInTable[] = {
+    {L"Myriad Web",
+     {L"Arial Narrow", L"Liberation Sans Narrow", L"Segoe UI", L"Tahoma", L"Arial", L"Microsoft Sans Serif"}},
+};
 
 int CALLBACK FoundFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
   *reinterpret_cast<bool*>(found) = true;
@@ -71,9 +68,10 @@ private:
 }  // namespace
 
 bool IsFaceInstalled(const std::wstring& face) {
-  static std::map<std::wstring, bool> known;
-  const auto cached = known.find(face);
-  if (cached != known.end()) return cached->second;
+  // The faces asked about, a few at most, and whether each is there.
+  static std::vector<std::pair<std::wstring, bool>> known;
+  for (const auto& [name, installed] : known)
+    if (name == face) return installed;
   LOGFONTW query{};
   query.lfCharSet = DEFAULT_CHARSET;
   wcsncpy(query.lfFaceName, face.c_str(), LF_FACESIZE - 1);
@@ -81,17 +79,17 @@ bool IsFaceInstalled(const std::wstring& face) {
   HDC screen = GetDC(nullptr);
   EnumFontFamiliesExW(screen, &query, FoundFace, reinterpret_cast<LPARAM>(&found), 0);
   ReleaseDC(nullptr, screen);
-  known.emplace(face, found);
+  known.emplace_back(face, found);
   return found;
 }
 
 Face FaceFor(std::u16string_view stored) {
   const std::wstring name(stored.begin(), stored.end());
-  for (const StandIns& entry : StandInTable()) {
+  for (const StandIns& entry : standInTable) {
     if (_wcsicmp(entry.face, name.c_str()) != 0) continue;
     if (IsFaceInstalled(name)) return {name, false};
     for (const wchar_t* standIn : entry.faces)
-      if (IsFaceInstalled(standIn)) return {standIn, true};
+      if (standIn && IsFaceInstalled(standIn)) return {standIn, true};
   }
   // Any other face is GDI's to find or substitute (MS Sans Serif is
   // Windows' own).
