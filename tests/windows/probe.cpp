@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -129,16 +130,22 @@ std::vector<HWND> TopLevel(const std::wstring& windowClass) {
   return found;
 }
 
+// A window's outer rectangle and its client area's, both on the screen.
+std::pair<RECT, RECT> ScreenRects(HWND hwnd) {
+  RECT outer{}, client{};
+  GetWindowRect(hwnd, &outer);
+  GetClientRect(hwnd, &client);
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  OffsetRect(&client, origin.x, origin.y);
+  return {outer, client};
+}
+
 void Windows(const std::wstring& windowClass, bool accessible) {
   std::printf("[");
   bool firstWindow = true;
   for (HWND hwnd : TopLevel(windowClass)) {
-    RECT outer{}, client{};
-    GetWindowRect(hwnd, &outer);
-    GetClientRect(hwnd, &client);
-    POINT origin{0, 0};
-    ClientToScreen(hwnd, &origin);
-    OffsetRect(&client, origin.x, origin.y);
+    const auto [outer, client] = ScreenRects(hwnd);
     HWND owner = GetWindow(hwnd, GW_OWNER);
     const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
     const LONG_PTR exStyle = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
@@ -217,12 +224,7 @@ void ListBoxes() {
       }
     }
     HWND owner = GetWindow(box, GW_OWNER);
-    RECT outer{}, client{};
-    GetWindowRect(box, &outer);
-    GetClientRect(box, &client);
-    POINT origin{0, 0};
-    ClientToScreen(box, &origin);
-    OffsetRect(&client, origin.x, origin.y);
+    const auto [outer, client] = ScreenRects(box);
     // Showing a box ends with activating it: once active, it is shown in full.
     GUITHREADINFO thread{};
     thread.cbSize = sizeof thread;
