@@ -170,7 +170,7 @@ void EditWindow::FocusSelectingAll() {
 LRESULT CALLBACK EditWindow::Subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   switch (message) {
     case WM_GETOBJECT:
-      screenreaders::ClientAsked();
+      ScreenReaderAsked();
       break;
     case WM_KEYDOWN:
       // Ctrl+A selects all (Windows' own edit does since Vista, Wine's not).
@@ -206,6 +206,11 @@ void LabelWindow::MakeWindow() {
 }
 
 void LabelWindow::WindowsMade() { NameCaptioned(); }
+
+void LabelWindow::Annotate() {
+  NameCaptioned();
+  if (hwnd_ && readout_) screenreaders::SetReadout(hwnd_, true);
+}
 
 void LabelWindow::Forgotten(ControlWindow* gone) {
   if (captionFor_ == gone) captionFor_ = nullptr;
@@ -329,7 +334,7 @@ LRESULT CALLBACK LabelWindow::Subclass(HWND hwnd, UINT message, WPARAM wParam, L
   auto* label = reinterpret_cast<LabelWindow*>(self);
   switch (message) {
     case WM_GETOBJECT:
-      screenreaders::ClientAsked();
+      ScreenReaderAsked();
       break;
     case WM_ERASEBKGND:
       return 1;
@@ -378,7 +383,7 @@ LRESULT CALLBACK ButtonWindow::Subclass(HWND hwnd, UINT message, WPARAM wParam, 
   auto* button = reinterpret_cast<ButtonWindow*>(self);
   switch (message) {
     case WM_GETOBJECT:
-      screenreaders::ClientAsked();
+      ScreenReaderAsked();
       break;
     case WM_KEYDOWN:
       // Enter clicks the focused button, as Space does (Windows' button

@@ -46,7 +46,16 @@ int DpiOf(HWND hwnd) {
   return rules::UsableDpi(dpi);
 }
 
+BOOL CALLBACK AnnotateForm(HWND hwnd, LPARAM) {
+  if (FormWindow* form = FormWindow::Containing(hwnd)) form->Annotate();
+  return TRUE;
+}
+
 }  // namespace
+
+void ScreenReaderAsked() {
+  if (screenreaders::Start()) EnumThreadWindows(GetCurrentThreadId(), AnnotateForm, 0);
+}
 
 FormWindow::FormWindow(TForm& form, Services& services) : form_(form), services_(services) {}
 
@@ -234,6 +243,10 @@ void FormWindow::RequestClose() {
   hiddenByMinimise_ = false;
   if (hwnd_) ShowWindow(hwnd_, SW_HIDE);
   form_.NotifyClosed();
+}
+
+void FormWindow::Annotate() {
+  for (ControlWindow* control : controls_) control->Annotate();
 }
 
 void FormWindow::Adopt(ControlWindow* control) {
@@ -504,7 +517,7 @@ LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETOBJECT:
       // A screen reader (or another client) asks: the controls' annotations
       // reach Windows before it gets its answer.
-      screenreaders::ClientAsked();
+      ScreenReaderAsked();
       break;
     default:
       break;

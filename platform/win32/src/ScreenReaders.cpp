@@ -4,9 +4,6 @@
 #include <oleacc.h>
 #include <oleauto.h>
 
-#include <algorithm>
-#include <vector>
-
 namespace win32::screenreaders {
 
 namespace {
@@ -17,25 +14,7 @@ namespace {
 #endif
 
 bool comStarted = false;
-bool clientAsked = false;
-
-// What each window is annotated with, kept until a client asks.
-struct Annotations {
-  HWND window = nullptr;
-  std::u16string name;
-  bool readout = false;
-};
-std::vector<Annotations>& kept() {
-  static std::vector<Annotations> windows;
-  return windows;
-}
-Annotations& KeptFor(HWND window) {
-  std::vector<Annotations>& windows = kept();
-  const auto found =
-      std::find_if(windows.begin(), windows.end(), [window](const Annotations& a) { return a.window == window; });
-  if (found != windows.end()) return *found;
-  return windows.emplace_back(Annotations{window, {}, false});
-}
+bool started = false;
 
 // The annotation service and the properties annotated, named here rather
 // than taken from mingw-w64's libuuid, whose one object holds every GUID
@@ -56,10 +35,10 @@ IAccPropServices*& services() {
   return instance;
 }
 
-// The annotation service, once a client has asked (null before, or when it
-// cannot be had).
+// The annotation service, once started (null before, or when it cannot be
+// had).
 IAccPropServices* Services() {
-  if (!clientAsked) return nullptr;
+  if (!started) return nullptr;
   if (!services() && comStarted)
     CoCreateInstance(accPropServicesClass, nullptr, CLSCTX_INPROC_SERVER, accPropServicesInterface,
                      reinterpret_cast<void**>(&services()));
@@ -126,14 +105,11 @@ const Automation& AutomationFunctions() {
 
 }  // namespace
 
-void ClientAsked() {
-  if (clientAsked) return;
-  clientAsked = true;
+bool Start() {
+  if (started) return false;
+  started = true;
   comStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-  for (const Annotations& window : kept()) {
-    if (!window.name.empty()) AnnotateName(window.window, window.name);
-    if (window.readout) AnnotateReadout(window.window, true);
-  }
+  return true;
 }
 
 void Finish() {
@@ -145,20 +121,15 @@ void Finish() {
     CoUninitialize();
     comStarted = false;
   }
-  clientAsked = false;
-  kept().clear();
+  started = false;
 }
 
 void SetName(HWND control, const std::u16string& name) {
-  if (!control) return;
-  KeptFor(control).name = name;
-  AnnotateName(control, name);
+  if (control) AnnotateName(control, name);
 }
 
 void SetReadout(HWND label, bool readout) {
-  if (!label) return;
-  KeptFor(label).readout = readout;
-  AnnotateReadout(label, readout);
+  if (label) AnnotateReadout(label, readout);
 }
 
 void Announce(HWND label, const std::u16string& text) {
@@ -167,7 +138,7 @@ void Announce(HWND label, const std::u16string& text) {
   // A UI Automation client has asked for the program's windows before it
   // hears of them (it does as the window takes the focus); until one has,
   // nobody listens for the notification.
-  if (!clientAsked) return;
+  if (!started) return;
   const Automation& automation = AutomationFunctions();
   if (!automation.hostProvider || !automation.raise) return;
   IUnknown* provider = nullptr;
@@ -182,10 +153,6 @@ void Announce(HWND label, const std::u16string& text) {
 }
 
 void Forget(HWND control) {
-  std::vector<Annotations>& windows = kept();
-  windows.erase(
-      std::remove_if(windows.begin(), windows.end(), [control](const Annotations& a) { return a.window == control; }),
-      windows.end());
   IAccPropServices* annotations = services();
   if (!annotations || !control) return;
   MSAAPROPID props[] = {nameProperty, roleProperty, liveSettingProperty};

@@ -14,13 +14,15 @@
 
 namespace win32::screenreaders {
 
-// The annotations are kept here and given to Windows only once a client
-// first asks one of the program's windows for its accessible object
-// (WM_GETOBJECT): starting COM and the annotation service costs a start
-// without a screen reader a tenth of its time. ClientAsked starts them (COM
-// on the GUI thread; without it the annotations are left out) and hands over
-// every annotation kept; Finish ends them.
-void ClientAsked();
+// The service starts only once a client first asks one of the program's
+// windows for its accessible object (WM_GETOBJECT): starting COM and the
+// annotation service costs a start without a screen reader a tenth of its
+// time. Until then SetName and SetReadout do nothing, and the peers, which
+// keep what they show, annotate their windows again once it has started
+// (win32::ScreenReaderAsked). Start starts it (COM on the GUI thread;
+// without it the annotations are left out), true the first time only;
+// Finish ends it.
+bool Start();
 void Finish();
 
 // Screen readers name `control` `name` (empty: its own name again).

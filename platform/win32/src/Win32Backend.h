@@ -77,6 +77,8 @@ public:
   virtual void WindowsMade() {}
   // Another control of the form goes.
   virtual void Forgotten(ControlWindow* /*gone*/) {}
+  // The screen readers' service has started: the window's annotations reach it.
+  virtual void Annotate() {}
 
 protected:
   ControlWindow(TControl& control, FormWindow* form);
@@ -132,6 +134,7 @@ public:
   void MakeWindow() override;
   void WindowsMade() override;
   void Forgotten(ControlWindow* gone) override;
+  void Annotate() override;
 
   const std::u16string& Caption() const { return caption_; }
   void Paint(HDC dc) const;
@@ -210,6 +213,8 @@ public:
   void Raise(ControlWindow* control);
   // A control moved or resized: what scrolls and what the form paints follow.
   void ControlMoved(ControlWindow* control, const Rect& before);
+  // The screen readers' service has started: the controls annotate their windows.
+  void Annotate();
   // Until the window first shows, its controls have no windows: where they
   // go, how they stack and what they show is noted, and each window is made
   // once, where it goes, as the form shows. A window made while the form
@@ -316,5 +321,11 @@ private:
 };
 
 Services& Current();
+
+// A client asked one of the program's windows for its accessible object
+// (WM_GETOBJECT): the first time, the screen readers' service starts and
+// every form's controls annotate their windows, before the client gets its
+// answer.
+void ScreenReaderAsked();
 
 }  // namespace win32
