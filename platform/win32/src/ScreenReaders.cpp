@@ -16,6 +16,44 @@ namespace {
 bool comStarted = false;
 bool started = false;
 
+// A DLL of the system's, from the system folder only (never the program's),
+// loaded when first needed.
+HMODULE SystemLibrary(const wchar_t* name) {
+  if (HMODULE loaded = GetModuleHandleW(name)) return loaded;
+  wchar_t path[MAX_PATH + 32];
+  const UINT length = GetSystemDirectoryW(path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH || lstrlenW(name) > 30) return nullptr;
+  path[length] = L'\\';
+  lstrcpyW(path + length + 1, name);
+  return LoadLibraryW(path);
+}
+
+void* FunctionOf(HMODULE module, const char* name) {
+  return module ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;
+}
+
+// COM's and OLE Automation's functions, looked up as the service starts: a
+// program that imported them would load COM's DLLs as it starts, screen
+// reader or not.
+struct Com {
+  HRESULT(WINAPI* initialize)(void*, DWORD) = nullptr;
+  void(WINAPI* uninitialize)() = nullptr;
+  HRESULT(WINAPI* createInstance)(REFCLSID, IUnknown*, DWORD, REFIID, void**) = nullptr;
+  BSTR(WINAPI* allocStringLen)(const OLECHAR*, UINT) = nullptr;
+  void(WINAPI* freeString)(BSTR) = nullptr;
+};
+Com com;
+
+void LoadCom() {
+  HMODULE ole = SystemLibrary(L"ole32.dll");
+  HMODULE automation = SystemLibrary(L"oleaut32.dll");
+  com.initialize = reinterpret_cast<decltype(com.initialize)>(FunctionOf(ole, "CoInitializeEx"));
+  com.uninitialize = reinterpret_cast<decltype(com.uninitialize)>(FunctionOf(ole, "CoUninitialize"));
+  com.createInstance = reinterpret_cast<decltype(com.createInstance)>(FunctionOf(ole, "CoCreateInstance"));
+  com.allocStringLen = reinterpret_cast<decltype(com.allocStringLen)>(FunctionOf(automation, "SysAllocStringLen"));
+  com.freeString = reinterpret_cast<decltype(com.freeString)>(FunctionOf(automation, "SysFreeString"));
+}
+
 // The annotation service and the properties annotated, named here rather
 // than taken from mingw-w64's libuuid, whose one object holds every GUID
 // Windows has (40 KB in each program).
@@ -39,9 +77,9 @@ IAccPropServices*& services() {
 // had).
 IAccPropServices* Services() {
   if (!started) return nullptr;
-  if (!services() && comStarted)
-    CoCreateInstance(accPropServicesClass, nullptr, CLSCTX_INPROC_SERVER, accPropServicesInterface,
-                     reinterpret_cast<void**>(&services()));
+  if (!services() && comStarted && com.createInstance)
+    com.createInstance(accPropServicesClass, nullptr, CLSCTX_INPROC_SERVER, accPropServicesInterface,
+                       reinterpret_cast<void**>(&services()));
   return services();
 }
 
@@ -65,13 +103,11 @@ void AnnotateReadout(HWND label, bool readout) {
     annotations->ClearHwndProps(label, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, props, 2);
     return;
   }
-  VARIANT role;
-  VariantInit(&role);
+  VARIANT role{};
   role.vt = VT_I4;
   role.lVal = ROLE_SYSTEM_STATUSBAR;
   annotations->SetHwndProp(label, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, roleProperty, role);
-  VARIANT live;
-  VariantInit(&live);
+  VARIANT live{};
   live.vt = VT_I4;
   live.lVal = livePolite;
   annotations->SetHwndProp(label, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, liveSettingProperty, live);
@@ -92,11 +128,9 @@ struct Automation {
 const Automation& AutomationFunctions() {
   static const Automation functions = [] {
     Automation found;
-    if (HMODULE core = LoadLibraryW(L"uiautomationcore.dll")) {
-      found.hostProvider = reinterpret_cast<HostProviderFromHwnd>(
-          reinterpret_cast<void*>(GetProcAddress(core, "UiaHostProviderFromHwnd")));
-      found.raise = reinterpret_cast<RaiseNotificationEvent>(
-          reinterpret_cast<void*>(GetProcAddress(core, "UiaRaiseNotificationEvent")));
+    if (HMODULE core = SystemLibrary(L"uiautomationcore.dll")) {
+      found.hostProvider = reinterpret_cast<HostProviderFromHwnd>(FunctionOf(core, "UiaHostProviderFromHwnd"));
+      found.raise = reinterpret_cast<RaiseNotificationEvent>(FunctionOf(core, "UiaRaiseNotificationEvent"));
     }
     return found;
   }();
@@ -108,7 +142,8 @@ const Automation& AutomationFunctions() {
 bool Start() {
   if (started) return false;
   started = true;
-  comStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  LoadCom();
+  comStarted = com.initialize && SUCCEEDED(com.initialize(nullptr, COINIT_APARTMENTTHREADED));
   return true;
 }
 
@@ -118,7 +153,7 @@ void Finish() {
     services() = nullptr;
   }
   if (comStarted) {
-    CoUninitialize();
+    com.uninitialize();
     comStarted = false;
   }
   started = false;
@@ -140,15 +175,15 @@ void Announce(HWND label, const std::u16string& text) {
   // nobody listens for the notification.
   if (!started) return;
   const Automation& automation = AutomationFunctions();
-  if (!automation.hostProvider || !automation.raise) return;
+  if (!automation.hostProvider || !automation.raise || !com.allocStringLen || !com.freeString) return;
   IUnknown* provider = nullptr;
   if (FAILED(automation.hostProvider(label, &provider)) || !provider) return;
   const std::wstring wide(text.begin(), text.end());
-  BSTR spoken = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
-  BSTR activity = SysAllocString(L"Readout");
+  BSTR spoken = com.allocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+  BSTR activity = com.allocStringLen(L"Readout", 7);
   automation.raise(provider, notificationActionCompleted, processingMostRecent, spoken, activity);
-  SysFreeString(activity);
-  SysFreeString(spoken);
+  com.freeString(activity);
+  com.freeString(spoken);
   provider->Release();
 }
 
