@@ -190,8 +190,11 @@ void Services::Finish() {
 }
 
 bool Services::RegisterFormClass(const std::wstring& name, WNDPROC procedure) {
-  if (std::find(formClasses_.begin(), formClasses_.end(), name) != formClasses_.end()) return true;
+  // Once per class: Windows knows which the program has registered.
   WNDCLASSEXW form{};
+  form.cbSize = sizeof form;
+  if (GetClassInfoExW(instance_, name.c_str(), &form)) return true;
+  form = WNDCLASSEXW{};
   form.cbSize = sizeof form;
   form.style = CS_DBLCLKS;
   form.lpfnWndProc = procedure;
@@ -200,9 +203,7 @@ bool Services::RegisterFormClass(const std::wstring& name, WNDPROC procedure) {
   form.hIconSm = smallIcon_;
   form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   form.lpszClassName = name.c_str();
-  if (!RegisterClassExW(&form)) return false;
-  formClasses_.push_back(name);
-  return true;
+  return RegisterClassExW(&form) != 0;
 }
 
 std::unique_ptr<backend::FormPeer> Services::CreateForm(TForm& form) {

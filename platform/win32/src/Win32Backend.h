@@ -315,7 +315,6 @@ private:
   HWND application_ = nullptr;
   HICON icon_ = nullptr;
   HICON smallIcon_ = nullptr;
-  std::vector<std::wstring> formClasses_;
   FormWindow* main_ = nullptr;
   bool minimised_ = false;
 };
